@@ -1,0 +1,7 @@
+#include "platform/Application.h"
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    return app.exec();
+}

@@ -1,0 +1,55 @@
+#include "platform/Application.h"
+
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+
+#include <QFont>
+#include <exception>
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    initApplication();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
+        return false;
+    }
+}
+
+QString currentExceptionText()
+{
+    try {
+        throw;
+    } catch (const SolvaneError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+void reportCurrentException()
+{
+    platform().reportError(currentExceptionText());
+}
+
+void initApplication()
+{
+    QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("solvane"));
+    // The stored layouts name "MS Sans Serif"; here it is drawn with a font the install puts on the machine.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               { QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans") });
+    // Form1 ends the application explicitly; hiding it to the tray or closing the About
+    // window must not.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}

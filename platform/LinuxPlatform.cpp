@@ -1,0 +1,35 @@
+#include "platform/LinuxPlatform.h"
+
+#include "platform/ShellOpen.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+QDateTime LinuxPlatform::currentDateTime() const
+{
+    return QDateTime::currentDateTime();
+}
+
+void LinuxPlatform::shellExecute(const QString& file, const QString& parameters, const QString& directory,
+                                 int showCommand)
+{
+    Q_UNUSED(showCommand);
+    shellOpen(file, parameters, directory);
+}
+
+void LinuxPlatform::reportError(const QString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
+    std::fflush(stderr);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+QString LinuxPlatform::programDirectory() const
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}

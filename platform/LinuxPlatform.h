@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+// The platform on a Linux desktop: the system clock, the shell layer of ShellOpen,
+// a QMessageBox for the error report.
+class LinuxPlatform : public Platform {
+public:
+    QDateTime currentDateTime() const override;
+    void shellExecute(const QString& file, const QString& parameters, const QString& directory,
+                      int showCommand) override;
+    void reportError(const QString& text) override;
+    QString programDirectory() const override;
+};

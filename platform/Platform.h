@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+// What the system needs of its platform beyond Qt's widgets: the clock, the shell,
+// the error report. The real implementation is LinuxPlatform; tests install a
+// recording double through setPlatform().
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // The current local date and time.
+    virtual QDateTime currentDateTime() const = 0;
+
+    // Opens a file, program or address as the desktop shell does (in place of ShellExecuteA).
+    virtual void shellExecute(const QString& file, const QString& parameters, const QString& directory,
+                              int showCommand)
+        = 0;
+
+    // The application's default error report: a modal box captioned with the title.
+    virtual void reportError(const QString& text) = 0;
+
+    // The directory of the program file, ending in '/'.
+    virtual QString programDirectory() const = 0;
+};
+
+// The one accessor through which the system reaches its platform.
+Platform& platform();
+
+// Replaces the platform (tests); returns the previous one.
+std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement);
+
+inline constexpr int SW_SHOW = 5;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store: sections of named text values in the file
+// $XDG_CONFIG_HOME/<name> (~/.config/<name> when the variable is unset).
+// Names compare without regard to letter case and keep the case first written;
+// nothing is cached, every write is on disk when the call returns, reads write nothing.
+class TRegIniFile {
+public:
+    // Creates the file (empty) and its directory when missing; reports nothing when that fails.
+    explicit TRegIniFile(const QString& name);
+
+    // The stored text; the default when the section or value is missing.
+    // Raises StoreError "Invalid data type for '<key>'" when the stored text cannot be read.
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+
+    // The stored whole-number text as a number; the default when missing or not a whole number.
+    qint32 ReadInteger(const QString& section, const QString& key, qint32 defaultValue) const;
+
+    // Stores the text. Raises StoreError "Failed to create key <section>" when a missing
+    // section cannot be created, "Failed to set data for '<key>'" on every other failure.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+
+    // Stores the decimal text of the number, as WriteString.
+    void WriteInteger(const QString& section, const QString& key, qint32 value);
+
+    QString fileName() const { return m_fileName; }
+
+private:
+    QString m_fileName;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The shell layer in place of ShellExecuteA: opens a file, program or address.
+// Programs are started directly with an argument vector, never through a shell.
+
+// Splits a parameter text into arguments by the Windows command-line rules
+// (as the Microsoft C runtime splits a command line).
+QStringList splitCommandLine(QStringView parameters);
+
+// True when the text begins with a URL scheme: a letter, then letters, digits,
+// '+', '-' or '.', at least two characters in all, then ':'.
+bool hasUrlScheme(QStringView text);
+
+// Opens the file with the parameter text in the working directory. An executable is
+// started detached; a URL, document or directory goes to the desktop's default
+// handler. Returns false and writes one line to standard error when nothing could
+// be opened.
+bool shellOpen(const QString& file, const QString& parameters, const QString& directory);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+// The time separator of a locale's time format; ':' where the locale has none of one character.
+QChar timeSeparator(const QLocale& locale);
+
+// The time separator of the user's locale (LC_TIME, then LANG).
+QChar systemTimeSeparator();
+
+// "hh:mm:ss" with the given separator in place of each colon: hours 00 to 23 in every locale.
+QString formatClockText(const QTime& time, QChar separator);

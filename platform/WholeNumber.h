@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The whole-number text: optional leading spaces, then either an optional sign and
+// decimal digits in the signed 32-bit range, or "$", "x", "X", "0x" or "0X" and at
+// least one hexadecimal digit (a 32-bit pattern, no sign); nothing after the digits.
+std::optional<qint32> parseWholeNumber(QStringView text);
+
+// As parseWholeNumber, but raises ConvertError "'<text>' is not a valid integer value".
+qint32 strToInt(const QString& text);
+
+// The message of the conversion error for a text.
+QString invalidIntegerMessage(const QString& text);

@@ -1,0 +1,38 @@
+# Installs the Debian packages named in its arguments that are not installed yet,
+# saying which; does nothing when all are there. Sourced by run.sh and test.sh.
+install_missing() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "error: these packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq </dev/null || return 1
+    "${sudo[@]}" apt-get install -y -q "${missing[@]}" </dev/null || return 1
+}
+
+# What building and running Solvane needs.
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    fonts-dejavu-core xdg-utils)
+# What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
+TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
+
+build_solvane() {
+    local build_dir="$1"
+    cmake -S "$ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+    cmake --build "$build_dir" --parallel "$(nproc)" || return 1
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QList>
+#include <QStringList>
+
+// The platform double of the tests: an injected clock, and recorders in place of the
+// shell and the error report, so that no test starts a program or waits on a box.
+class RecordingPlatform : public Platform {
+public:
+    struct Launch {
+        QString file;
+        QString parameters;
+        QString directory;
+        int showCommand = 0;
+    };
+
+    QDateTime currentDateTime() const override { return now; }
+    void shellExecute(const QString& file, const QString& parameters, const QString& directory,
+                      int showCommand) override
+    {
+        launches.append({ file, parameters, directory, showCommand });
+    }
+    void reportError(const QString& text) override { errors.append(text); }
+    QString programDirectory() const override { return programDir; }
+
+    QDateTime now;
+    QString programDir;
+    QList<Launch> launches;
+    QStringList errors;
+};
+
+// Installs a RecordingPlatform for the lifetime of the object and gives it back.
+class ScopedRecordingPlatform {
+public:
+    ScopedRecordingPlatform();
+    ~ScopedRecordingPlatform();
+    RecordingPlatform* operator->() const { return m_recorder; }
+    RecordingPlatform& operator*() const { return *m_recorder; }
+
+private:
+    RecordingPlatform* m_recorder;
+    std::unique_ptr<Platform> m_previous;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// Points XDG_CONFIG_HOME at a fresh temporary directory for the lifetime of the
+// object, so no test touches the real user's settings.
+class TempConfig {
+public:
+    TempConfig();
+    ~TempConfig();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString dir() const { return m_dir.path(); }
+    // The store file, $XDG_CONFIG_HOME/quorvel.ini.
+    QString storePath() const;
+
+    QByteArray readStore() const;
+    void writeStore(const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
