@@ -1,7 +1,36 @@
+#include "app/Unit1.h"
 #include "platform/Application.h"
+
+#include <cstdio>
+
+namespace {
+
+// Without a display Solvane still does its job on Qt's offscreen platform. Under
+// Wayland it prefers XWayland, which lets it place its window where it was stored.
+void choosePlatform()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (x11) {
+        if (wayland)
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        return;
+    }
+    if (!wayland) {
+        std::fprintf(stderr, "solvane: no display; running on the offscreen platform\n");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+}
 
 int main(int argc, char** argv)
 {
+    choosePlatform();
     Application app(argc, argv);
+    TForm1 form1;
+    form1.show();
     return app.exec();
 }

@@ -25,8 +25,15 @@ void LinuxPlatform::reportError(const QString& text)
     std::fflush(stderr);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    // The box is modal but the timer goes on ticking under it: a fault that recurs every
+    // second must not pile up boxes with the same text.
+    static QStringList shown;
+    if (shown.contains(text))
+        return;
+    shown.append(text);
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
     box.exec();
+    shown.removeOne(text);
 }
 
 QString LinuxPlatform::programDirectory() const

@@ -1,0 +1,30 @@
+#include "app/Tick.h"
+
+#include "platform/WholeNumber.h"
+
+bool startTimeReached(const QString& clockHour, const QString& clockMinute, const QString& alarmHour,
+                      const QString& alarmMinute)
+{
+    const qint32 startHour = strToInt(alarmHour);
+    if (startHour != strToInt(clockHour))
+        return false;
+    const qint32 startMinute = strToInt(alarmMinute);
+    return startMinute == strToInt(clockMinute);
+}
+
+QString quotedParameters(const QString& params)
+{
+    return QLatin1Char('"') + params + QLatin1Char('"');
+}
+
+QString padStartTimeText(const QString& text)
+{
+    return text.size() == 1 ? QLatin1Char('0') + text : text;
+}
+
+int msecsToNextTick(int currentMsec)
+{
+    // Just after the second turns, so a late wake-up still lands in the new second.
+    constexpr int margin = 5;
+    return 1000 - currentMsec + margin;
+}

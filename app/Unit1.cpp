@@ -1,0 +1,167 @@
+#include "app/Unit1.h"
+
+#include "app/Tick.h"
+#include "appearance/Appearance.h"
+#include "platform/Application.h"
+#include "platform/Errors.h"
+#include "platform/Platform.h"
+#include "platform/TimeFormat.h"
+#include "settings/Settings.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+TForm1* Form1 = nullptr;
+QString AlarmHour;
+QString AlarmMinute;
+QString ClockText;
+QString ClockHour;
+QString ClockMinute;
+
+using namespace settings;
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    Form1 = this;
+    setupUi(this);
+    setFixedSize(174, 144);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addAction(Maximize1);
+    PopupMenu1->addAction(N1);
+    PopupMenu1->addAction(About1);
+    PopupMenu1->addAction(Close1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        runReported([this] { Timer1Timer(); });
+        if (!m_closing)
+            armTimer();
+    });
+    armTimer();
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    runReported([this] { FormDestroy(); });
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+QColor TForm1::color() const
+{
+    return palette().color(QPalette::Window);
+}
+
+void TForm1::setColor(const QColor& color)
+{
+    QPalette p = palette();
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        p.setColor(group, QPalette::Window, color);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void TForm1::setFontPixelSize(int pixels)
+{
+    QFont f = font();
+    f.setPixelSize(pixels);
+    setFont(f);
+}
+
+void TForm1::armTimer()
+{
+    Timer1->start(msecsToNextTick(platform().currentDateTime().time().msec()));
+}
+
+// Each step's error goes to the error report and the later steps still run, so the
+// start time is always padded and shown and the tray icon always prepared.
+void TForm1::FormCreate()
+{
+    runReported([] { Settings = new TRegIniFile(StoreName); });
+    runReported([this] {
+        const QString file = Settings->ReadString(section::Options, key::File, defaults::FileCaption);
+        const QString params = Settings->ReadString(section::Options, key::Params, defaults::ParamsCaption);
+        Prog->setText(file + QLatin1Char(' ') + params);
+    });
+    runReported([] {
+        AlarmHour = Settings->ReadString(section::Options, key::Hour, defaults::HourStartup);
+        AlarmMinute = Settings->ReadString(section::Options, key::Min, defaults::MinStartup);
+    });
+    runReported([this] {
+        move(x(), Settings->ReadInteger(section::MainForm, key::Top, defaults::MainFormTop));
+        move(Settings->ReadInteger(section::MainForm, key::Left, defaults::MainFormLeft), y());
+    });
+    runReported([] {
+        ApplyAppearance([] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
+                        [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
+    });
+    AlarmHour = padStartTimeText(AlarmHour);
+    AlarmMinute = padStartTimeText(AlarmMinute);
+    Start->setText(AlarmHour + QLatin1Char(':') + AlarmMinute);
+    runReported([this] {
+        TrayIconData = new QSystemTrayIcon(windowIcon(), this);
+        TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));
+    });
+}
+
+void TForm1::FormDestroy()
+{
+    delete Settings;
+    Settings = nullptr;
+}
+
+void TForm1::FormClose()
+{
+}
+
+void TForm1::Timer1Timer()
+{
+    ClockText = formatClockText(platform().currentDateTime().time(), systemTimeSeparator());
+    Time->setText(ClockText);
+    ClockHour = ClockText.mid(0, 2);
+    ClockMinute = ClockText.mid(3, 2);
+
+    bool reached = false;
+    try {
+        reached = startTimeReached(ClockHour, ClockMinute, AlarmHour, AlarmMinute);
+    } catch (const ConvertError& error) {
+        // A bad start time fails at every tick; one report per bad text is enough.
+        if (!m_reportedStartTimeErrors.contains(error.message())) {
+            m_reportedStartTimeErrors.insert(error.message());
+            platform().reportError(error.message());
+        }
+        return;
+    }
+    if (!reached)
+        return;
+
+    const QString dir = Settings->ReadString(section::Options, key::Dir, defaults::DirLaunch);
+    const QString params = Settings->ReadString(section::Options, key::Params, defaults::ParamsLaunch);
+    const QString file = Settings->ReadString(section::Options, key::File, defaults::FileLaunch);
+    LaunchFile(file, quotedParameters(params), dir, SW_SHOW);
+    close();
+}
+
+// Every close ends the application, also while other windows of it are shown.
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    m_closing = true;
+    Timer1->stop();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+void LaunchFile(const QString& file, const QString& parameters, const QString& directory, int showCommand)
+{
+    platform().shellExecute(file, parameters, directory, showCommand);
+}

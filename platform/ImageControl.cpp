@@ -1,0 +1,66 @@
+#include "platform/ImageControl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+ImageControl::ImageControl(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void ImageControl::setAutoSize(bool on)
+{
+    m_autoSize = on;
+    if (m_autoSize && !m_picture.isNull())
+        resize(m_picture.size());
+}
+
+void ImageControl::setStretch(bool on)
+{
+    m_stretch = on;
+    update();
+}
+
+void ImageControl::setPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    if (m_autoSize && !m_picture.isNull())
+        resize(m_picture.size());
+    update();
+}
+
+void ImageControl::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    if (m_stretch)
+        painter.drawPixmap(rect(), m_picture);
+    else
+        painter.drawPixmap(0, 0, m_picture);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = true;
+    QWidget::mousePressEvent(event);
+}
+
+// A click is a left press and release inside the control, as a button's.
+void ImageControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    QWidget::mouseReleaseEvent(event);
+    if (click)
+        Q_EMIT clicked();
+}
+
+void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT doubleClicked();
+    QWidget::mouseDoubleClickEvent(event);
+}

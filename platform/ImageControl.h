@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// A picture control: shows its picture over its whole rectangle, with no transparent
+// colour. With autoSize on it takes the size of every picture it is given; with
+// stretch on it scales the picture, without keeping proportions, to fill its box.
+class ImageControl : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
+    Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
+    Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+public:
+    explicit ImageControl(QWidget* parent = nullptr);
+
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool on);
+    bool stretch() const { return m_stretch; }
+    void setStretch(bool on);
+
+    QPixmap picture() const { return m_picture; }
+    void setPicture(const QPixmap& picture);
+
+Q_SIGNALS:
+    void clicked();
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QPixmap m_picture;
+    bool m_autoSize = false;
+    bool m_stretch = false;
+    bool m_pressed = false;
+};

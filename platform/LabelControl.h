@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+// A text label: opaque (its colour fills the whole rectangle behind the text), with a
+// text colour of its own, a font height in pixels, and a click signal. With autoSize
+// on it sizes itself to its text, keeping its top-left corner.
+class LabelControl : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QColor color READ color WRITE setColor)
+    Q_PROPERTY(QColor fontColor READ fontColor WRITE setFontColor)
+    Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
+    Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
+public:
+    explicit LabelControl(QWidget* parent = nullptr);
+
+    QColor color() const;
+    void setColor(const QColor& color);
+    QColor fontColor() const;
+    void setFontColor(const QColor& color);
+    int fontPixelSize() const { return font().pixelSize(); }
+    void setFontPixelSize(int pixels);
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool on);
+
+    void setText(const QString& text);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void fitToText();
+
+    bool m_autoSize = false;
+    bool m_pressed = false;
+};

@@ -1,0 +1,361 @@
+#include "RecordingPlatform.h"
+#include "TempConfig.h"
+
+#include "app/Unit1.h"
+#include "platform/Application.h"
+#include "platform/TimeFormat.h"
+#include "settings/Settings.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+// The clock window on a store prepared through its file, with an injected clock and
+// recorders in place of the shell and the error report.
+class TestClockWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void layout();
+    void startUpFromStore_data();
+    void startUpFromStore();
+    void startUpPosition_data();
+    void startUpPosition();
+    void startUpGoesOnAfterAnError_data();
+    void startUpGoesOnAfterAnError();
+    void destructionFreesTheStore();
+
+    void tickShowsTheTime();
+    void tick_data();
+    void tick();
+    void badStartTimeIsReportedOnce_data();
+    void badStartTimeIsReportedOnce();
+    void launchReadsTheStoreAtTheMatch();
+    void launchOnceThenTheApplicationEnds();
+    void closeEndsTheApplication();
+
+private:
+    std::unique_ptr<TForm1> createWindow();
+    // Runs the application's message loop until something ends it; 1 when nothing did.
+    static int runApplication();
+    void setClock(const QTime& time);
+
+    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<ScopedRecordingPlatform> m_platform;
+};
+
+void TestClockWindow::init()
+{
+    m_config = std::make_unique<TempConfig>();
+    QVERIFY(m_config->isValid());
+    m_platform = std::make_unique<ScopedRecordingPlatform>();
+    setClock(QTime(12, 0, 0));
+}
+
+void TestClockWindow::cleanup()
+{
+    m_platform.reset();
+    m_config.reset();
+}
+
+std::unique_ptr<TForm1> TestClockWindow::createWindow()
+{
+    return std::make_unique<TForm1>();
+}
+
+int TestClockWindow::runApplication()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    return QCoreApplication::exec();
+}
+
+void TestClockWindow::setClock(const QTime& time)
+{
+    (*m_platform)->now = QDateTime(QDate(2026, 12, 18), time);
+}
+
+void TestClockWindow::layout()
+{
+    auto form = createWindow();
+    QCOMPARE(form->size(), QSize(174, 144));
+    QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(form->Label1->text(), QStringLiteral("Time"));
+    QCOMPARE(form->Label2->text(), QStringLiteral("Start time"));
+    QCOMPARE(form->Label4->text(), QStringLiteral("Program"));
+    QCOMPARE(form->Start->toolTip(), QStringLiteral("Click to set up start time"));
+    QCOMPARE(form->Prog->toolTip(), QStringLiteral("Click to set up program"));
+    QVERIFY(form->Time->toolTip().isEmpty());
+    QCOMPARE(form->Time->geometry(), QRect(56, 40, 65, 20));
+    QCOMPARE(form->Start->geometry(), QRect(56, 80, 65, 20));
+    QCOMPARE(form->Prog->geometry(), QRect(7, 120, 161, 15));
+    QCOMPARE(form->Image2->geometry(), QRect(140, 2, 15, 16));
+    QCOMPARE(form->Image3->geometry(), QRect(156, 2, 15, 16));
+    QCOMPARE(form->Time->font().pixelSize(), 16);
+    QCOMPARE(form->Prog->font().pixelSize(), 8);
+    QCOMPARE(form->Label1->font().pixelSize(), 11);
+    QCOMPARE(form->color(), QColor(192, 192, 192));
+
+    // Creation order is the stacking order, bottom first.
+    QStringList order;
+    for (QObject* child : form->children())
+        if (child->isWidgetType() && child != form->PopupMenu1)
+            order << child->objectName();
+    QCOMPARE(order, QStringList({ "Image5", "Time", "Image1", "Image2", "Image3", "Label1", "Label2", "Start",
+                                  "Label4", "Prog" }));
+
+    // Every caption fits the box it is given.
+    for (LabelControl* label : { form->Label1, form->Label2, form->Label4, form->Start })
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                 qPrintable(label->objectName()));
+
+    QStringList items;
+    for (QAction* action : form->PopupMenu1->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(items, QStringList({ "Maximize", "-", "About", "Close" }));
+    QVERIFY(form->TrayIconData);
+    QCOMPARE(form->TrayIconData->toolTip(), QStringLiteral("Solvane"));
+    QVERIFY(!form->TrayIconData->isVisible());
+    QVERIFY((*m_platform)->errors.isEmpty());
+}
+
+void TestClockWindow::startUpFromStore_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("prog");
+
+    QTest::newRow("fresh store") << QByteArray() << "07:00" << "Click to set up program ";
+    QTest::newRow("7 and 5") << QByteArray("[Options]\nhour=\"7\"\nmin=\"5\"\n") << "07:05"
+                             << "Click to set up program ";
+    QTest::newRow("empty hour") << QByteArray("[Options]\nhour=\"\"\nmin=\"00\"\n") << ":00"
+                                << "Click to set up program ";
+    QTest::newRow("hour 123 kept") << QByteArray("[Options]\nhour=\"123\"\n") << "123:00"
+                                   << "Click to set up program ";
+    QTest::newRow("program line") << QByteArray("[Options]\nfile=\"notepad.exe\"\nparams=\"a.txt\"\n") << "07:00"
+                                  << "notepad.exe a.txt";
+    QTest::newRow("empty file is not the default") << QByteArray("[Options]\nfile=\"\"\n") << "07:00" << " ";
+    QTest::newRow("names in other letter case") << QByteArray("[OPTIONS]\nHOUR=\"9\"\nMin=\"45\"\n") << "09:45"
+                                                << "Click to set up program ";
+}
+
+void TestClockWindow::startUpFromStore()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(QString, start);
+    QFETCH(QString, prog);
+    if (!store.isNull())
+        m_config->writeStore(store);
+    const QByteArray before = m_config->readStore();
+
+    auto form = createWindow();
+    QCOMPARE(form->Start->text(), start);
+    QCOMPARE(form->Prog->text(), prog);
+    QCOMPARE(form->Time->text(), QString());
+    QCOMPARE(AlarmHour + QLatin1Char(':') + AlarmMinute, start);
+    QCOMPARE(form->Start->fontColor(), QColor(0, 255, 0));
+    QCOMPARE(form->Start->color(), QColor(0, 0, 0));
+    QVERIFY((*m_platform)->errors.isEmpty());
+    // Start-up writes nothing; a fresh store leaves only the empty file behind.
+    QCOMPARE(m_config->readStore(), before);
+    QVERIFY(QFile::exists(m_config->storePath()));
+}
+
+void TestClockWindow::startUpPosition_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("nothing stored") << QByteArray() << QPoint(0, 0);
+    QTest::newRow("top 300 left 500") << QByteArray("[MainForm]\ntop=\"300\"\nleft=\"500\"\n") << QPoint(500, 300);
+    QTest::newRow("as the close picture writes it") << QByteArray("[Mainform]\nLeft=\"40\"\nTop=\"60\"\n")
+                                                    << QPoint(40, 60);
+    QTest::newRow("off the screen, used unchanged") << QByteArray("[MainForm]\ntop=\"-5000\"\nleft=\"90000\"\n")
+                                                    << QPoint(90000, -5000);
+    QTest::newRow("not numbers") << QByteArray("[MainForm]\ntop=\"7 \"\nleft=\"abc\"\n") << QPoint(0, 0);
+}
+
+void TestClockWindow::startUpPosition()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(QPoint, position);
+    if (!store.isNull())
+        m_config->writeStore(store);
+    auto form = createWindow();
+    QCOMPARE(form->pos(), position);
+}
+
+void TestClockWindow::startUpGoesOnAfterAnError_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("prog");
+    QTest::newRow("bad colour name") << QByteArray("[Options]\nTextColor=\"Lemon\"\nhour=\"8\"\n")
+                                     << "'clLemon' is not a valid integer value"
+                                     << "Click to set up program ";
+    QTest::newRow("unreadable file value") << QByteArray("[Options]\nfile=\"broken\nhour=\"8\"\n")
+                                           << "Invalid data type for 'file'" << QString();
+}
+
+void TestClockWindow::startUpGoesOnAfterAnError()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(QString, error);
+    QFETCH(QString, prog);
+    m_config->writeStore(store);
+    auto form = createWindow();
+    QCOMPARE((*m_platform)->errors, QStringList { error });
+    QCOMPARE(form->Prog->text(), prog);
+    QCOMPARE(form->Start->text(), QStringLiteral("08:00"));
+    QVERIFY(form->TrayIconData);
+}
+
+void TestClockWindow::destructionFreesTheStore()
+{
+    auto form = createWindow();
+    QVERIFY(Settings);
+    QCOMPARE(Form1, form.get());
+    form.reset();
+    QVERIFY(!Settings);
+    QVERIFY(!Form1);
+}
+
+void TestClockWindow::tickShowsTheTime()
+{
+    auto form = createWindow();
+    setClock(QTime(9, 8, 7));
+    form->Timer1Timer();
+    const QChar sep = systemTimeSeparator();
+    QCOMPARE(form->Time->text(), formatClockText(QTime(9, 8, 7), sep));
+    QCOMPARE(ClockHour, QStringLiteral("09"));
+    QCOMPARE(ClockMinute, QStringLiteral("08"));
+    QVERIFY(form->Timer1->isActive());
+    QCOMPARE(form->Timer1->timerType(), Qt::PreciseTimer);
+    QVERIFY(form->Timer1->isSingleShot());
+}
+
+void TestClockWindow::tick_data()
+{
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<QTime>("clock");
+    QTest::addColumn<bool>("launch");
+    QTest::newRow("07:29:59") << "07" << "30" << QTime(7, 29, 59) << false;
+    QTest::newRow("07:30:00") << "07" << "30" << QTime(7, 30, 0) << true;
+    QTest::newRow("07:30:59") << "07" << "30" << QTime(7, 30, 59) << true;
+    QTest::newRow("07:31:00") << "07" << "30" << QTime(7, 31, 0) << false;
+    QTest::newRow("hour 24") << "24" << "00" << QTime(0, 0, 0) << false;
+}
+
+void TestClockWindow::tick()
+{
+    QFETCH(QString, hour);
+    QFETCH(QString, minute);
+    QFETCH(QTime, clock);
+    QFETCH(bool, launch);
+    auto form = createWindow();
+    AlarmHour = hour;
+    AlarmMinute = minute;
+    setClock(clock);
+    form->Timer1Timer();
+    QCOMPARE((*m_platform)->launches.size(), launch ? 1 : 0);
+    QVERIFY((*m_platform)->errors.isEmpty());
+    QCOMPARE(form->Timer1->isActive(), !launch);
+}
+
+void TestClockWindow::badStartTimeIsReportedOnce_data()
+{
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("letters") << "abc" << "00" << QStringList { "'abc' is not a valid integer value" };
+    QTest::newRow("empty hour") << "" << "00" << QStringList { "'' is not a valid integer value" };
+    QTest::newRow("trailing blank") << "7 " << "00" << QStringList { "'7 ' is not a valid integer value" };
+    QTest::newRow("bad minute, within its hour") << "07" << "x" << QStringList { "'x' is not a valid integer value" };
+    QTest::newRow("out of range, no report") << "60" << "-1" << QStringList {};
+}
+
+void TestClockWindow::badStartTimeIsReportedOnce()
+{
+    QFETCH(QString, hour);
+    QFETCH(QString, minute);
+    QFETCH(QStringList, errors);
+    auto form = createWindow();
+    AlarmHour = hour;
+    AlarmMinute = minute;
+    for (int second = 0; second < 5; ++second) {
+        setClock(QTime(7, 0, second));
+        form->Timer1Timer();
+    }
+    QCOMPARE((*m_platform)->errors, errors);
+    QVERIFY((*m_platform)->launches.isEmpty());
+    QCOMPARE(form->Time->text(), formatClockText(QTime(7, 0, 4), systemTimeSeparator()));
+    // Another bad text is reported in its turn.
+    AlarmHour = QStringLiteral("zz");
+    form->Timer1Timer();
+    QCOMPARE((*m_platform)->errors.size(), errors.size() + 1);
+}
+
+void TestClockWindow::launchReadsTheStoreAtTheMatch()
+{
+    m_config->writeStore("[Options]\nhour=\"7\"\nmin=\"30\"\nfile=\"old\"\n");
+    auto form = createWindow();
+    QCOMPARE(form->Prog->text(), QStringLiteral("old "));
+    // Stored after start-up, as the Options dialog does: the launch uses what is stored then.
+    Settings->WriteString("Options", "file", "/usr/bin/recorder");
+    Settings->WriteString("Options", "params", "a b");
+    Settings->WriteString("Options", "dir", "/tmp/work dir");
+    setClock(QTime(7, 30, 0));
+    form->Timer1Timer();
+    QCOMPARE((*m_platform)->launches.size(), 1);
+    const auto launch = (*m_platform)->launches.first();
+    QCOMPARE(launch.file, QStringLiteral("/usr/bin/recorder"));
+    QCOMPARE(launch.parameters, QStringLiteral("\"a b\""));
+    QCOMPARE(launch.directory, QStringLiteral("/tmp/work dir"));
+    QCOMPARE(launch.showCommand, 5);
+}
+
+void TestClockWindow::launchOnceThenTheApplicationEnds()
+{
+    auto form = createWindow();
+    form->show();
+    AlarmHour = QStringLiteral("07");
+    AlarmMinute = QStringLiteral("00");
+    // Late in the second, so the real timer fires at once.
+    setClock(QTime(7, 0, 0, 990));
+    form->Timer1->start(0);
+    QCOMPARE(runApplication(), 0);
+    QCOMPARE((*m_platform)->launches.size(), 1);
+    QCOMPARE((*m_platform)->launches.first().parameters, QStringLiteral("\"\""));
+    QCOMPARE((*m_platform)->launches.first().file, QString());
+    QVERIFY(!form->isVisible());
+    QVERIFY(!form->Timer1->isActive());
+    QTest::qWait(50);
+    QCOMPARE((*m_platform)->launches.size(), 1);
+}
+
+void TestClockWindow::closeEndsTheApplication()
+{
+    auto form = createWindow();
+    form->show();
+    QWidget other;
+    other.show();
+    QTimer::singleShot(0, form.get(), [&] { form->close(); });
+    QCOMPARE(runApplication(), 0);
+    QVERIFY(!form->isVisible());
+    QVERIFY((*m_platform)->launches.isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    initApplication();
+    TestClockWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_clockwindow.moc"
