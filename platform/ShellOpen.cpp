@@ -1,11 +1,11 @@
 #include "platform/ShellOpen.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <cstdio>
 
 namespace {
 
@@ -37,8 +37,8 @@ void reportFailure(const QString& file, const QString& reason)
 // Starts the program detached: its own session (Qt calls setsid for detached
 // processes), standard input from /dev/null, so it outlives Solvane and never
 // reads Solvane's terminal. An empty directory keeps Solvane's own.
-bool startDetached(const QString& program, const QStringList& arguments, const QString& directory,
-                   QString* error)
+bool startDetached(
+    const QString& program, const QStringList& arguments, const QString& directory, QString* error)
 {
     QProcess process;
     process.setProgram(program);

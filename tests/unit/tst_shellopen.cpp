@@ -33,7 +33,8 @@ struct Record {
 QString decodeJsonString(const QByteArray& json)
 {
     const QJsonArray array = QJsonDocument::fromJson("[" + json + "]").array();
-    return array.size() == 1 && array.at(0).isString() ? array.at(0).toString() : QStringLiteral("<bad json>");
+    return array.size() == 1 && array.at(0).isString() ? array.at(0).toString()
+                                                       : QStringLiteral("<bad json>");
 }
 
 Record readRecord(const QString& path)
@@ -133,7 +134,8 @@ private:
 bool copyExecutable(const QString& from, const QString& to)
 {
     return QFile::copy(from, to)
-        && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        && QFile::setPermissions(
+            to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }
@@ -190,7 +192,8 @@ void TestShellOpen::initTestCase()
     m_pathBin = root.filePath(QStringLiteral("bin"));
     m_emptyBin = root.filePath(QStringLiteral("empty"));
     m_cwd = root.filePath(QStringLiteral("cwd"));
-    for (const QString& dir : { m_work + "/sub", m_work + "/folder", m_pathBin, m_emptyBin, m_cwd + "/cwdsub" })
+    for (const QString& dir :
+        { m_work + "/sub", m_work + "/folder", m_pathBin, m_emptyBin, m_cwd + "/cwdsub" })
         QVERIFY(QDir().mkpath(dir));
 
     QVERIFY(copyExecutable(m_recorder, m_work + "/rec"));
@@ -284,7 +287,8 @@ void TestShellOpen::splitCommandLine_data()
     QTest::newRow("two backslashes before quote") << "\\\\\"a b\"" << QStringList { "\\a b" };
     QTest::newRow("three backslashes before quote") << "\\\\\\\"a b" << QStringList { "\\\"a", "b" };
     QTest::newRow("four backslashes before quote") << "\\\\\\\\\"a b\"" << QStringList { "\\\\a b" };
-    QTest::newRow("escaped quotes inside quotes") << "\"say \\\"hi\\\" now\"" << QStringList { "say \"hi\" now" };
+    QTest::newRow("escaped quotes inside quotes")
+        << "\"say \\\"hi\\\" now\"" << QStringList { "say \"hi\" now" };
     QTest::newRow("backslashes elsewhere") << "a\\\\b\\c" << QStringList { "a\\\\b\\c" };
     QTest::newRow("trailing backslash") << "a\\" << QStringList { "a\\" };
     QTest::newRow("trailing backslashes then blank") << "a\\\\ b" << QStringList { "a\\\\", "b" };
@@ -374,12 +378,14 @@ void TestShellOpen::findsProgram_data()
     QTest::newRow("bare name in directory") << "rec" << m_work << m_work + "/rec" << m_work;
     QTest::newRow("relative path in directory") << "sub/rec" << m_work << m_work + "/sub/rec" << m_work;
     QTest::newRow("dot relative in directory") << "./rec" << m_work << m_work + "/rec" << m_work;
-    QTest::newRow("bare name in PATH") << "solvane-test-rec" << m_work << m_pathBin + "/solvane-test-rec"
-                                       << m_work;
+    QTest::newRow("bare name in PATH")
+        << "solvane-test-rec" << m_work << m_pathBin + "/solvane-test-rec" << m_work;
     QTest::newRow("directory before PATH") << "shadow" << m_work << m_work + "/shadow" << m_work;
-    QTest::newRow("PATH without directory") << "shadow" << "" << m_pathBin + "/shadow" << m_cwd;
+    QTest::newRow("PATH without directory") << "shadow"
+                                            << "" << m_pathBin + "/shadow" << m_cwd;
     QTest::newRow("bare name as given") << "cwdrec" << m_work << m_cwd + "/cwdrec" << m_work;
-    QTest::newRow("relative as given without directory") << "./cwdrec" << "" << m_cwd + "/cwdrec" << m_cwd;
+    QTest::newRow("relative as given without directory") << "./cwdrec"
+                                                         << "" << m_cwd + "/cwdrec" << m_cwd;
 }
 
 void TestShellOpen::findsProgram()
@@ -406,11 +412,13 @@ void TestShellOpen::opensWithDesktopHandler_data()
     QTest::addColumn<QString>("cwd");
 
     QTest::newRow("document in directory") << "doc.txt" << m_work << m_work + "/doc.txt" << m_work;
-    QTest::newRow("absolute document") << m_work + "/doc.txt" << "" << m_work + "/doc.txt" << m_cwd;
+    QTest::newRow("absolute document") << m_work + "/doc.txt"
+                                       << "" << m_work + "/doc.txt" << m_cwd;
     QTest::newRow("directory") << "folder" << m_work << m_work + "/folder" << m_work;
     QTest::newRow("http address") << "http://example.invalid/a b?c=\"d\"" << m_work
                                   << "http://example.invalid/a b?c=\"d\"" << m_cwd;
-    QTest::newRow("mailto address") << "mailto:someone@example.invalid" << ""
+    QTest::newRow("mailto address") << "mailto:someone@example.invalid"
+                                    << ""
                                     << "mailto:someone@example.invalid" << m_cwd;
 }
 
@@ -442,14 +450,14 @@ void TestShellOpen::reportsFailure_data()
     QTest::newRow("missing bare name") << "solvane-no-such-program" << m_work << false << "no such file";
     QTest::newRow("missing relative path") << "sub/missing" << m_work << false << "no such file";
     QTest::newRow("relative path not in own directory") << "cwdsub/rec" << m_work << false << "no such file";
-    QTest::newRow("missing working directory") << m_recorder << m_work + "/nowhere" << false
-                                               << "no such working directory";
-    QTest::newRow("working directory is a file") << m_recorder << m_work + "/doc.txt" << false
-                                                 << "no such working directory";
+    QTest::newRow("missing working directory")
+        << m_recorder << m_work + "/nowhere" << false << "no such working directory";
+    QTest::newRow("working directory is a file")
+        << m_recorder << m_work + "/doc.txt" << false << "no such working directory";
     QTest::newRow("executable that is no program") << "notaprogram" << m_work << false << "cannot start";
     QTest::newRow("document without xdg-open") << "doc.txt" << m_work << true << "xdg-open not found";
-    QTest::newRow("address without xdg-open") << "http://example.invalid/" << "" << true
-                                              << "xdg-open not found";
+    QTest::newRow("address without xdg-open") << "http://example.invalid/"
+                                              << "" << true << "xdg-open not found";
 }
 
 void TestShellOpen::reportsFailure()
