@@ -1,0 +1,192 @@
+#include "platform/ShellOpen.h"
+
+#include <cstdio>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+void reportFailure(const QString& file, const QString& reason)
+{
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QStringLiteral("solvane");
+    const QString line = QStringLiteral("%1: cannot open \"%2\": %3\n").arg(program, file, reason);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// Starts the program detached: its own session (Qt calls setsid for detached
+// processes), standard input from /dev/null, so it outlives Solvane and never
+// reads Solvane's terminal. An empty directory keeps Solvane's own.
+bool startDetached(
+    const QString& program, const QStringList& arguments, const QString& directory, QString* error)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!directory.isEmpty())
+        process.setWorkingDirectory(directory);
+    if (process.startDetached())
+        return true;
+    *error = process.errorString();
+    return false;
+}
+
+bool openWithDesktop(const QString& file, const QString& target, const QString& directory)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        reportFailure(file, QStringLiteral("xdg-open not found in PATH"));
+        return false;
+    }
+    QString error;
+    if (startDetached(opener, { target }, directory, &error))
+        return true;
+    reportFailure(file, QStringLiteral("cannot start xdg-open: %1").arg(error));
+    return false;
+}
+
+// Finds the file a path text names: an absolute path as it is; a relative one in
+// the working directory, or as given when there is none; a bare name also as given
+// and then in PATH, as the shell looks up a command.
+QString resolvePath(const QString& file, const QString& directory)
+{
+    if (QDir::isAbsolutePath(file))
+        return QFileInfo::exists(file) ? QDir::cleanPath(file) : QString();
+
+    if (!directory.isEmpty()) {
+        const QFileInfo inDirectory(QDir(directory), file);
+        if (inDirectory.exists())
+            return QDir::cleanPath(inDirectory.absoluteFilePath());
+    }
+    const bool bareName = !file.contains(u'/');
+    if (directory.isEmpty() || bareName) {
+        const QFileInfo asGiven(file);
+        if (asGiven.exists())
+            return QDir::cleanPath(asGiven.absoluteFilePath());
+    }
+    if (bareName)
+        return QStandardPaths::findExecutable(file);
+    return QString();
+}
+
+}
+
+QStringList splitCommandLine(QStringView parameters)
+{
+    QStringList arguments;
+    const qsizetype length = parameters.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < length && isBlank(parameters[i]))
+            ++i;
+        if (i >= length)
+            break;
+
+        // One argument runs to the first blank outside quotes. Two double quotes
+        // inside quotes give one literal quote and quoting goes on, as in the
+        // current Microsoft C runtime (older ones ended quoting there).
+        QString argument;
+        bool quoted = false;
+        while (i < length) {
+            qsizetype backslashes = 0;
+            while (i < length && parameters[i] == u'\\') {
+                ++backslashes;
+                ++i;
+            }
+            if (i < length && parameters[i] == u'"') {
+                argument += QString(backslashes / 2, u'\\');
+                if (backslashes % 2 == 1) {
+                    argument += u'"';
+                } else if (quoted && i + 1 < length && parameters[i + 1] == u'"') {
+                    argument += u'"';
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+                ++i;
+                continue;
+            }
+            argument += QString(backslashes, u'\\');
+            if (i >= length || (!quoted && isBlank(parameters[i])))
+                break;
+            argument += parameters[i];
+            ++i;
+        }
+        arguments.append(argument);
+    }
+    return arguments;
+}
+
+bool hasUrlScheme(QStringView text)
+{
+    if (text.isEmpty() || !isAsciiLetter(text.front()))
+        return false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u':')
+            return i >= 2;
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    return false;
+}
+
+bool shellOpen(const QString& file, const QString& parameters, const QString& directory)
+{
+    if (file.isEmpty()) {
+        reportFailure(file, QStringLiteral("no file given"));
+        return false;
+    }
+    // An address does not depend on a directory; the handler starts in Solvane's own.
+    if (hasUrlScheme(file))
+        return openWithDesktop(file, file, QString());
+
+    // Starting elsewhere than configured could run the program on the wrong files,
+    // so a missing working directory fails the open, as it does on Windows.
+    if (!directory.isEmpty() && !QFileInfo(directory).isDir()) {
+        reportFailure(file, QStringLiteral("no such working directory \"%1\"").arg(directory));
+        return false;
+    }
+
+    const QString path = resolvePath(file, directory);
+    if (path.isEmpty()) {
+        reportFailure(file, QStringLiteral("no such file"));
+        return false;
+    }
+
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable())
+        return openWithDesktop(file, path, directory);
+
+    // The launch wraps the stored parameters in quotes, so no parameters at all
+    // arrive as "": that means no argument, since an empty one makes many programs
+    // refuse to start.
+    const QStringList arguments
+        = parameters == QLatin1String("\"\"") ? QStringList() : splitCommandLine(parameters);
+    QString error;
+    if (startDetached(path, arguments, directory, &error))
+        return true;
+    reportFailure(file, QStringLiteral("cannot start: %1").arg(error));
+    return false;
+}
