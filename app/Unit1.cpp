@@ -4,6 +4,7 @@
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/PaletteColor.h"
 #include "platform/Platform.h"
 #include "platform/TimeFormat.h"
 #include "settings/Settings.h"
@@ -29,6 +30,8 @@ TForm1::TForm1(QWidget* parent)
     Form1 = this;
     setupUi(this);
     setFixedSize(174, 144);
+    // The stored caption is never drawn; the taskbar entry shows the application's title.
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addAction(Maximize1);
@@ -63,10 +66,7 @@ QColor TForm1::color() const
 
 void TForm1::setColor(const QColor& color)
 {
-    QPalette p = palette();
-    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-        p.setColor(group, QPalette::Window, color);
-    setPalette(p);
+    setPaletteColor(this, QPalette::Window, color);
     setAutoFillBackground(true);
 }
 

@@ -43,16 +43,13 @@ void ImageControl::paintEvent(QPaintEvent*)
 
 void ImageControl::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pressed = true;
+    m_click.press(event);
     QWidget::mousePressEvent(event);
 }
 
-// A click is a left press and release inside the control, as a button's.
 void ImageControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
+    const bool click = m_click.release(event, rect());
     QWidget::mouseReleaseEvent(event);
     if (click)
         Q_EMIT clicked();

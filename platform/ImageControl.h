@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClickTracker.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -36,5 +38,5 @@ private:
     QPixmap m_picture;
     bool m_autoSize = false;
     bool m_stretch = false;
-    bool m_pressed = false;
+    ClickTracker m_click;
 };

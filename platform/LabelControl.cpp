@@ -1,5 +1,7 @@
 #include "platform/LabelControl.h"
 
+#include "platform/PaletteColor.h"
+
 #include <QMouseEvent>
 
 LabelControl::LabelControl(QWidget* parent)
@@ -18,10 +20,7 @@ QColor LabelControl::color() const
 
 void LabelControl::setColor(const QColor& color)
 {
-    QPalette p = palette();
-    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-        p.setColor(group, QPalette::Window, color);
-    setPalette(p);
+    setPaletteColor(this, QPalette::Window, color);
 }
 
 QColor LabelControl::fontColor() const
@@ -31,10 +30,7 @@ QColor LabelControl::fontColor() const
 
 void LabelControl::setFontColor(const QColor& color)
 {
-    QPalette p = palette();
-    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-        p.setColor(group, QPalette::WindowText, color);
-    setPalette(p);
+    setPaletteColor(this, QPalette::WindowText, color);
 }
 
 void LabelControl::setFontPixelSize(int pixels)
@@ -65,15 +61,13 @@ void LabelControl::fitToText()
 
 void LabelControl::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pressed = true;
+    m_click.press(event);
     QLabel::mousePressEvent(event);
 }
 
 void LabelControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
+    const bool click = m_click.release(event, rect());
     QLabel::mouseReleaseEvent(event);
     if (click)
         Q_EMIT clicked();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClickTracker.h"
+
 #include <QColor>
 #include <QLabel>
 
@@ -37,5 +39,5 @@ private:
     void fitToText();
 
     bool m_autoSize = false;
-    bool m_pressed = false;
+    ClickTracker m_click;
 };

@@ -1,0 +1,77 @@
+# Shared by the end-to-end tests: a private X server with a window manager, a
+# temporary settings directory, and small checks. Source it, then call start_display.
+set -euo pipefail
+
+BIN="${SOLVANE_BIN_DIR:?SOLVANE_BIN_DIR must name the build's bin directory}"
+WORK="$(mktemp -d)"
+export XDG_CONFIG_HOME="$WORK/config"
+mkdir -p "$XDG_CONFIG_HOME"
+PIDS=()
+
+cleanup() {
+    local pid
+    for pid in "${PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Missing tools fail under CI (the test command installs them) and skip elsewhere.
+require() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            if [ "${CI:-}" = "true" ]; then
+                fail "$tool is not installed"
+            fi
+            echo "SKIP: $tool is not installed" >&2
+            exit 77
+        fi
+    done
+}
+
+# Starts Xvfb on a free display and openbox on it.
+start_display() {
+    require Xvfb openbox
+    local fifo="$WORK/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+    PIDS+=($!)
+    local number
+    read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
+    export DISPLAY=":$number"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    PIDS+=($!)
+    sleep 0.5
+}
+
+# Writes the settings store file from standard input.
+write_store() {
+    cat >"$XDG_CONFIG_HOME/quorvel.ini"
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local limit="$1"
+    shift
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+
+# Saves a screenshot of the whole screen, for a person to look at.
+screenshot() {
+    if command -v import >/dev/null 2>&1; then
+        import -window root "$1" 2>/dev/null || true
+    fi
+}
