@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 
 // The per-user settings store: sections of named text values in the file
@@ -28,5 +29,10 @@ public:
     QString fileName() const { return m_fileName; }
 
 private:
+    // The stored text, none when missing; raises the invalid data type error when unreadable.
+    std::optional<QString> readValue(const QString& section, const QString& key) const;
+    // The file that writes replace: the store file, or the target of a link in its place.
+    QString targetFileName() const;
+
     QString m_fileName;
 };

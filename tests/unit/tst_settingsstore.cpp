@@ -1,0 +1,889 @@
+#include "platform/Errors.h"
+#include "platform/RegIniFile.h"
+
+#include "support/TempConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+const QString StoreName = QStringLiteral("quorvel.ini");
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Every file and directory below the directory, hidden ones included, with its size.
+QStringList listing(const QString& dir)
+{
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << QDir(dir).relativeFilePath(it.filePath()) + QLatin1Char(' ')
+                + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());
+    }
+    entries.sort();
+    return entries;
+}
+
+QStringList names(const QString& dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The message of the store error the call raises; empty when it raises none.
+template <typename Call> QString storeErrorOf(Call call)
+{
+    try {
+        call();
+    } catch (const StoreError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<QByteArray>& value)
+        : m_name(name)
+        , m_previous(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        set(value);
+    }
+    ~ScopedEnvironment() { set(m_previous); }
+
+private:
+    void set(const std::optional<QByteArray>& value)
+    {
+        if (value)
+            qputenv(m_name, *value);
+        else
+            qunsetenv(m_name);
+    }
+    const char* m_name;
+    std::optional<QByteArray> m_previous;
+};
+
+// A small tmpfs mounted over a directory for the lifetime of the object (needs root).
+class TmpfsMount {
+public:
+    TmpfsMount(const QString& path, qint64 bytes)
+        : m_path(QFile::encodeName(path))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+        m_mounted
+            = ::mount("solvane-test", m_path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
+            == 0;
+    }
+    ~TmpfsMount()
+    {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+    bool makeReadOnly()
+    {
+        return ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                   nullptr)
+            == 0;
+    }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+// Limits the size of files this process writes, with SIGXFSZ ignored so that a write
+// beyond the limit fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+// Writes until the file system has no room left.
+void fillFileSystem(const QString& path)
+{
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const QByteArray block(4096, 'f');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) { }
+    while (::write(fd, block.constData(), 1) > 0) { }
+    const int error = errno;
+    ::close(fd);
+    QCOMPARE(error, ENOSPC);
+}
+
+void setModificationTime(const QString& path, time_t when)
+{
+    const utimbuf times { when, when };
+    QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+QString writerKey(int writer, int index)
+{
+    return QStringLiteral("w%1k%2").arg(writer).arg(index);
+}
+
+QString writerValue(int writer, int index)
+{
+    return QStringLiteral("value %1/%2 \"quoted\"\n").arg(writer).arg(index);
+}
+
+// The body of a child process of the concurrency test: writes its keys into a shared
+// section and into a section of its own, each write through a fresh read of the file.
+int runWriter(int writer, int count)
+{
+    TRegIniFile store(StoreName);
+    try {
+        for (int i = 0; i < count; ++i) {
+            store.WriteString(QStringLiteral("Options"), writerKey(writer, i), writerValue(writer, i));
+            store.WriteString(
+                QStringLiteral("Writer%1").arg(writer), writerKey(writer, i), writerValue(writer, i));
+        }
+    } catch (const StoreError& e) {
+        fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
+}
+
+class TestSettingsStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void constructionCreatesTheEmptyFileAndItsDirectory();
+    void constructionKeepsAnExistingFile();
+    void constructionFailsSilently();
+    void fileLocation_data();
+    void fileLocation();
+    void namesIgnoreLetterCase_data();
+    void namesIgnoreLetterCase();
+    void emptyIsNotMissing_data();
+    void emptyIsNotMissing();
+    void readsCreateNothing_data();
+    void readsCreateNothing();
+    void readInteger_data();
+    void readInteger();
+    void writeIntegerStoresDecimalText_data();
+    void writeIntegerStoresDecimalText();
+    void textsReadBackExactly_data();
+    void textsReadBackExactly();
+    void handEditedFileKeepsEveryOtherByte_data();
+    void handEditedFileKeepsEveryOtherByte();
+    void unreadableValueRaises_data();
+    void unreadableValueRaises();
+    void nothingIsCached();
+    void unwritableNamesRaise_data();
+    void unwritableNamesRaise();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void newSectionWithoutDirectory_data();
+    void newSectionWithoutDirectory();
+    void concurrentWritersLoseNothing();
+    void staleTemporaryFilesAreRemoved();
+    void writeKeepsPermissionsAndLeavesOnlyTheLock();
+    void linkedStoreStaysALink();
+};
+
+void TestSettingsStore::constructionCreatesTheEmptyFileAndItsDirectory()
+{
+    TempConfig tc;
+    const QString configHome = tc.dir() + QLatin1String("/a/b");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    const TRegIniFile store(StoreName);
+    QCOMPARE(store.fileName(), configHome + QLatin1String("/quorvel.ini"));
+    const QFileInfo file(store.fileName());
+    QVERIFY(file.isFile());
+    QCOMPARE(file.size(), 0);
+    QCOMPARE(names(configHome), QStringList { StoreName });
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(configHome).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+}
+
+void TestSettingsStore::constructionKeepsAnExistingFile()
+{
+    TempConfig tc;
+    const QByteArray content("; mine\n[Options]\nfile=x\n");
+    tc.writeStore(content);
+    const TRegIniFile store(StoreName);
+    QCOMPARE(tc.readStore(), content);
+    QCOMPARE(
+        store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()), QStringLiteral("x"));
+}
+
+void TestSettingsStore::constructionFailsSilently()
+{
+    TempConfig tc;
+    writeBytes(tc.dir() + QLatin1String("/plain"), "not a directory");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(tc.dir() + QLatin1String("/plain/config")));
+    const QStringList before = listing(tc.dir());
+    const TRegIniFile store(StoreName);
+    QCOMPARE(listing(tc.dir()), before);
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("d")),
+        QStringLiteral("d"));
+}
+
+void TestSettingsStore::fileLocation_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("configHome"); // relative to the test directory when it starts with '/'
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("configured") << true << "/xdg"
+                                << "/xdg/quorvel.ini";
+    QTest::newRow("unset") << false << ""
+                           << "/home/.config/quorvel.ini";
+    QTest::newRow("empty") << true << ""
+                           << "/home/.config/quorvel.ini";
+    QTest::newRow("relative") << true << "relative/dir"
+                              << "/home/.config/quorvel.ini";
+}
+
+void TestSettingsStore::fileLocation()
+{
+    QFETCH(bool, set);
+    QFETCH(QString, configHome);
+    QFETCH(QString, expected);
+    TempConfig tc;
+    const ScopedEnvironment home("HOME", QFile::encodeName(tc.dir() + QLatin1String("/home")));
+    if (configHome.startsWith(QLatin1Char('/')))
+        configHome.prepend(tc.dir());
+    const ScopedEnvironment config(
+        "XDG_CONFIG_HOME", set ? std::optional(QFile::encodeName(configHome)) : std::nullopt);
+    const TRegIniFile store(StoreName);
+    QCOMPARE(store.fileName(), tc.dir() + expected);
+    QVERIFY(QFileInfo(tc.dir() + expected).isFile());
+}
+
+void TestSettingsStore::namesIgnoreLetterCase_data()
+{
+    QTest::addColumn<QString>("writeSection");
+    QTest::addColumn<QString>("writeKey");
+    QTest::addColumn<QString>("readSection");
+    QTest::addColumn<QString>("readKey");
+    QTest::newRow("Mainform Left") << "Mainform"
+                                   << "Left"
+                                   << "MainForm"
+                                   << "left";
+    QTest::newRow("Mainform Top") << "Mainform"
+                                  << "Top"
+                                  << "MainForm"
+                                  << "top";
+    QTest::newRow("Optionsform Left") << "Optionsform"
+                                      << "Left"
+                                      << "OptionsForm"
+                                      << "left";
+    QTest::newRow("Optionsform Top") << "Optionsform"
+                                     << "Top"
+                                     << "OptionsForm"
+                                     << "top";
+    QTest::newRow("MainForm top") << "MainForm"
+                                  << "top"
+                                  << "Mainform"
+                                  << "Top";
+    QTest::newRow("non-ascii") << "Fenster"
+                               << "Größe"
+                               << "FENSTER"
+                               << "GRÖßE";
+}
+
+void TestSettingsStore::namesIgnoreLetterCase()
+{
+    QFETCH(QString, writeSection);
+    QFETCH(QString, writeKey);
+    QFETCH(QString, readSection);
+    QFETCH(QString, readKey);
+    TempConfig tc;
+    TRegIniFile store(StoreName);
+    store.WriteInteger(writeSection, writeKey, 321);
+    QCOMPARE(store.ReadInteger(readSection, readKey, 0), 321);
+    QCOMPARE(store.ReadString(readSection, readKey, QString()), QStringLiteral("321"));
+
+    // Written again in the other spelling: one section, one value, the first spelling kept.
+    store.WriteInteger(readSection, readKey, -654);
+    QCOMPARE(store.ReadInteger(writeSection, writeKey, 0), -654);
+    QCOMPARE(tc.readStore(), '[' + writeSection.toUtf8() + "]\n" + writeKey.toUtf8() + "=\"-654\"\n");
+}
+
+void TestSettingsStore::emptyIsNotMissing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("present");
+    const QByteArray stored("[Options]\nfile=\"\"\nparams=\n  dir =  \n");
+    QTest::newRow("quoted empty") << stored << "Options"
+                                  << "file" << true;
+    QTest::newRow("nothing after equals") << stored << "Options"
+                                          << "params" << true;
+    QTest::newRow("blanks after equals") << stored << "Options"
+                                         << "dir" << true;
+    QTest::newRow("missing key") << stored << "Options"
+                                 << "hour" << false;
+    QTest::newRow("missing section") << stored << "MainForm"
+                                     << "file" << false;
+    QTest::newRow("empty file") << QByteArray() << "Options"
+                                << "file" << false;
+}
+
+void TestSettingsStore::emptyIsNotMissing()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(bool, present);
+    TempConfig tc;
+    tc.writeStore(content);
+    const TRegIniFile store(StoreName);
+    const QString caption = QStringLiteral("Click to set up program");
+    QCOMPARE(store.ReadString(section, key, caption), present ? QString() : caption);
+    QCOMPARE(store.ReadInteger(section, key, 13), 13);
+}
+
+void TestSettingsStore::readsCreateNothing_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("fresh store") << "fresh";
+    QTest::newRow("file with other sections") << "content";
+    QTest::newRow("file removed after construction") << "no file";
+    QTest::newRow("directory removed after construction") << "no directory";
+}
+
+void TestSettingsStore::readsCreateNothing()
+{
+    QFETCH(QString, situation);
+    TempConfig tc;
+    const QString configHome = tc.dir() + QLatin1String("/config");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    const QByteArray content("[Options]\r\nfile=\"x\"\r\n; end");
+    const TRegIniFile store(StoreName);
+    if (situation == QLatin1String("content"))
+        writeBytes(store.fileName(), content);
+    else if (situation == QLatin1String("no file"))
+        QVERIFY(QFile::remove(store.fileName()));
+    else if (situation == QLatin1String("no directory"))
+        QVERIFY(QDir(configHome).removeRecursively());
+    const QStringList before = listing(tc.dir());
+    const QByteArray bytesBefore = readBytes(store.fileName());
+
+    QCOMPARE(store.ReadString(QStringLiteral("MainForm"), QStringLiteral("top"), QStringLiteral("d")),
+        QStringLiteral("d"));
+    QCOMPARE(store.ReadInteger(QStringLiteral("OptionsForm"), QStringLiteral("left"), 7), 7);
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("params"), QStringLiteral("p")),
+        QStringLiteral("p"));
+
+    QCOMPARE(listing(tc.dir()), before);
+    QCOMPARE(readBytes(store.fileName()), bytesBefore);
+    QVERIFY(!QFileInfo::exists(store.fileName() + QLatin1String(".lock")));
+}
+
+void TestSettingsStore::readInteger_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    const int fallback = 13;
+    QTest::newRow("letters") << "abc" << fallback;
+    QTest::newRow("trailing blank") << "7 " << fallback;
+    QTest::newRow("lone minus") << "-" << fallback;
+    QTest::newRow("empty") << "" << fallback;
+    QTest::newRow("leading blanks") << "  42" << 42;
+    QTest::newRow("dollar hex") << "$78" << 120;
+    QTest::newRow("smallest") << "-2147483648" << int(-2147483647 - 1);
+    QTest::newRow("too large") << "2147483648" << fallback;
+    QTest::newRow("0x largest") << "0x7FFFFFFF" << 2147483647;
+    QTest::newRow("hex pattern") << "$FFFFFFFF" << -1;
+    QTest::newRow("zero") << "0" << 0;
+}
+
+void TestSettingsStore::readInteger()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    TempConfig tc;
+    TRegIniFile store(StoreName);
+    store.WriteString(QStringLiteral("MainForm"), QStringLiteral("top"), text);
+    QCOMPARE(store.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("top"), 13), expected);
+}
+
+void TestSettingsStore::writeIntegerStoresDecimalText_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("negative") << -4 << "-4";
+    QTest::newRow("positive") << 240 << "240";
+    QTest::newRow("zero") << 0 << "0";
+    QTest::newRow("smallest") << int(-2147483647 - 1) << "-2147483648";
+    QTest::newRow("largest") << 2147483647 << "2147483647";
+}
+
+void TestSettingsStore::writeIntegerStoresDecimalText()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    TempConfig tc;
+    TRegIniFile store(StoreName);
+    store.WriteInteger(QStringLiteral("Optionsform"), QStringLiteral("Left"), value);
+    QCOMPARE(store.ReadString(QStringLiteral("OptionsForm"), QStringLiteral("left"), QString()), text);
+    QCOMPARE(store.ReadInteger(QStringLiteral("OptionsForm"), QStringLiteral("left"), 13), value);
+    QCOMPARE(tc.readStore(), "[Optionsform]\nLeft=\"" + text.toUtf8() + "\"\n");
+}
+
+void TestSettingsStore::textsReadBackExactly_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks around") << QStringLiteral("  a b  ");
+    QTest::newRow("only blanks") << QStringLiteral("   ");
+    QTest::newRow("quotes") << QStringLiteral("\"x\" \"");
+    QTest::newRow("ini syntax") << QStringLiteral("[Options]\nfile=\"y\"");
+    QTest::newRow("comment characters") << QStringLiteral("; # =");
+    QTest::newRow("windows path") << QStringLiteral("C:\\Program Files\\a.exe\\");
+    QTest::newRow("escape look-alikes") << QStringLiteral("\\x41\\n\\\"");
+    QTest::newRow("line endings") << QStringLiteral("a\nb\r\nc\r");
+    QTest::newRow("tabs") << QStringLiteral("\ta\t");
+    QTest::newRow("controls") << (QString(QChar(0)) + QChar(0x07) + QChar(0x1B) + QChar(0x7F) + QChar(0x85));
+    QTest::newRow("non-ascii") << QStringLiteral("Ärger, 日本語, \U0001F570");
+    QTest::newRow("byte order mark first") << (QString(QChar(0xFEFF)) + QStringLiteral("x"));
+}
+
+void TestSettingsStore::textsReadBackExactly()
+{
+    QFETCH(QString, value);
+    TempConfig tc;
+    TRegIniFile store(StoreName);
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("before"), QStringLiteral("b"));
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), value);
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("after"), QStringLiteral("a"));
+    store.WriteString(QStringLiteral("MainForm"), QStringLiteral("file"), QStringLiteral("m"));
+    const TRegIniFile reader(StoreName);
+    QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("default")),
+        value);
+    QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("before"), QString()),
+        QStringLiteral("b"));
+    QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("after"), QString()),
+        QStringLiteral("a"));
+    QCOMPARE(reader.ReadString(QStringLiteral("MainForm"), QStringLiteral("file"), QString()),
+        QStringLiteral("m"));
+    // One line per value: nothing of the text escaped into lines of its own.
+    QCOMPARE(tc.readStore().count('\n'), 6);
+}
+
+void TestSettingsStore::handEditedFileKeepsEveryOtherByte_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray head = "; Solvane settings, edited by hand\r\n"
+                            "\r\n"
+                            "[Options]\r\n";
+    const QByteArray file = "  file = C:\\Tools\\x.exe  \r\n";
+    const QByteArray middle = "# old: params=\"-v\"\r\n"
+                              "unknown=\"kept\"\r\n"
+                              "this line has no equals sign\r\n"
+                              "bad=\xFF\xFE\r\n";
+    const QByteArray tail = "\r\n"
+                            "[Custom]\r\n"
+                            "other = 1\r\n"
+                            "[MainForm]\r\n";
+    const QByteArray top = "top=5";
+
+    QTest::newRow("replace a value") << "options"
+                                     << "FILE"
+                                     << "new" << head + "  file = \"new\"\r\n" + middle + tail + top;
+    QTest::newRow("add a key") << "Options"
+                               << "params"
+                               << "-x" << head + file + middle + "params=\"-x\"\r\n" + tail + top;
+    QTest::newRow("replace the last line") << "Mainform"
+                                           << "Top"
+                                           << "7" << head + file + middle + tail + "top=\"7\"";
+    QTest::newRow("add after the last line") << "MainForm"
+                                             << "left"
+                                             << "3" << head + file + middle + tail + top + "\r\nleft=\"3\"";
+    QTest::newRow("add a section") << "Optionsform"
+                                   << "Left"
+                                   << "1"
+                                   << head + file + middle + tail + top + "\r\n[Optionsform]\r\nLeft=\"1\"";
+}
+
+void TestSettingsStore::handEditedFileKeepsEveryOtherByte()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, expected);
+    TempConfig tc;
+    tc.writeStore("; Solvane settings, edited by hand\r\n"
+                  "\r\n"
+                  "[Options]\r\n"
+                  "  file = C:\\Tools\\x.exe  \r\n"
+                  "# old: params=\"-v\"\r\n"
+                  "unknown=\"kept\"\r\n"
+                  "this line has no equals sign\r\n"
+                  "bad=\xFF\xFE\r\n"
+                  "\r\n"
+                  "[Custom]\r\n"
+                  "other = 1\r\n"
+                  "[MainForm]\r\n"
+                  "top=5");
+    TRegIniFile store(StoreName);
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
+        QStringLiteral("C:\\Tools\\x.exe"));
+    store.WriteString(section, key, value);
+    QCOMPARE(tc.readStore(), expected);
+    QCOMPARE(store.ReadString(section, key, QString()), value);
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("unknown"), QString()),
+        QStringLiteral("kept"));
+    QCOMPARE(store.ReadInteger(QStringLiteral("Custom"), QStringLiteral("other"), 0), 1);
+}
+
+void TestSettingsStore::unreadableValueRaises_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("unterminated quoted string") << "file";
+    QTest::newRow("unknown escape") << "params";
+    QTest::newRow("invalid utf-8") << "dir";
+    QTest::newRow("text after the closing quote") << "hour";
+}
+
+void TestSettingsStore::unreadableValueRaises()
+{
+    QFETCH(QString, key);
+    TempConfig tc;
+    const QByteArray content = "[Options]\n"
+                               "file=\"unterminated\n"
+                               "params=\"bad \\q escape\"\n"
+                               "dir=\xC3\x28\n"
+                               "hour=\"7\" 8\n"
+                               "min= 30 \n"
+                               "TextColor=\"Lime\"\n";
+    tc.writeStore(content);
+    TRegIniFile store(StoreName);
+    const QString section = QStringLiteral("Options");
+    const QString message = QStringLiteral("Invalid data type for '%1'").arg(key);
+    QCOMPARE(storeErrorOf([&] { store.ReadString(section, key, QStringLiteral("d")); }), message);
+    QCOMPARE(storeErrorOf([&] { store.ReadInteger(section, key, 0); }), message);
+    // Spelled otherwise, the name is the same value; the message names the key as asked for.
+    QCOMPARE(storeErrorOf([&] { store.ReadString(section.toUpper(), key.toUpper(), QString()); }),
+        QStringLiteral("Invalid data type for '%1'").arg(key.toUpper()));
+    QCOMPARE(store.ReadInteger(section, QStringLiteral("min"), 0), 30);
+    QCOMPARE(store.ReadString(section, QStringLiteral("TextColor"), QString()), QStringLiteral("Lime"));
+    QCOMPARE(tc.readStore(), content);
+
+    // Writing the value replaces the unreadable line.
+    store.WriteString(section, key, QStringLiteral("fixed"));
+    QCOMPARE(store.ReadString(section, key, QString()), QStringLiteral("fixed"));
+    QCOMPARE(tc.readStore().count('\n'), content.count('\n'));
+}
+
+void TestSettingsStore::nothingIsCached()
+{
+    TempConfig tc;
+    TRegIniFile first(StoreName);
+    const TRegIniFile second(StoreName);
+    const QString options = QStringLiteral("Options");
+    const QString file = QStringLiteral("file");
+    first.WriteString(options, file, QStringLiteral("one"));
+    QCOMPARE(second.ReadString(options, file, QString()), QStringLiteral("one"));
+    tc.writeStore("[OPTIONS]\nFILE=two\n");
+    QCOMPARE(first.ReadString(options, file, QString()), QStringLiteral("two"));
+    QCOMPARE(second.ReadString(options, file, QString()), QStringLiteral("two"));
+    QVERIFY(QFile::remove(tc.storePath()));
+    QCOMPARE(first.ReadString(options, file, QStringLiteral("gone")), QStringLiteral("gone"));
+    first.WriteString(options, file, QStringLiteral("three"));
+    QCOMPARE(second.ReadString(options, file, QString()), QStringLiteral("three"));
+}
+
+void TestSettingsStore::unwritableNamesRaise_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("key with equals") << "Options"
+                                     << "a=b"
+                                     << "v"
+                                     << "Failed to set data for 'a=b'";
+    QTest::newRow("empty key") << "Options"
+                               << ""
+                               << "v"
+                               << "Failed to set data for ''";
+    QTest::newRow("key with newline") << "Options"
+                                      << "a\nb"
+                                      << "v"
+                                      << "Failed to set data for 'a\nb'";
+    QTest::newRow("unpaired surrogate")
+        << "Options"
+        << "file" << QString(QChar(0xDC00)) << "Failed to set data for 'file'";
+    QTest::newRow("section with newline") << "Bad\n[Section"
+                                          << "k"
+                                          << "v"
+                                          << "Failed to create key Bad\n[Section";
+    QTest::newRow("section with blank around") << " Options"
+                                               << "k"
+                                               << "v"
+                                               << "Failed to create key  Options";
+}
+
+void TestSettingsStore::unwritableNamesRaise()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    TempConfig tc;
+    const QByteArray content("[Options]\nfile=\"x\"\n");
+    tc.writeStore(content);
+    TRegIniFile store(StoreName);
+    QCOMPARE(storeErrorOf([&] { store.WriteString(section, key, value); }), message);
+    QCOMPARE(tc.readStore(), content);
+}
+
+void TestSettingsStore::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("readOnly"); // otherwise full
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("full, existing section") << false << "options"
+                                            << "Failed to set data for 'file'";
+    QTest::newRow("full, new section") << false << "Fresh"
+                                       << "Failed to create key Fresh";
+    QTest::newRow("read-only, existing section") << true << "Options"
+                                                 << "Failed to set data for 'file'";
+    QTest::newRow("read-only, new section") << true << "Fresh"
+                                            << "Failed to create key Fresh";
+}
+
+void TestSettingsStore::failedWriteKeepsTheOldFile()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, section);
+    QFETCH(QString, message);
+    TempConfig tc;
+    TmpfsMount mount(tc.dir(), 64 * 1024);
+    TRegIniFile store(StoreName);
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("old"));
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("params"), QStringLiteral("kept"));
+    const QByteArray before = tc.readStore();
+    const QString newValue(2000, QLatin1Char('n'));
+    auto write = [&] { store.WriteString(section, QStringLiteral("file"), newValue); };
+
+    QString error;
+    if (mount.isMounted() && readOnly) {
+        QVERIFY(mount.makeReadOnly());
+        error = storeErrorOf(write);
+    } else if (mount.isMounted()) {
+        fillFileSystem(tc.dir() + QLatin1String("/filler"));
+        error = storeErrorOf(write);
+        QVERIFY(QFile::remove(tc.dir() + QLatin1String("/filler")));
+    } else if (readOnly) {
+        if (::geteuid() == 0)
+            QSKIP("A read-only file system needs a tmpfs mount, which is not permitted here");
+        QVERIFY(QFile::setPermissions(tc.dir(), QFile::ReadOwner | QFile::ExeOwner));
+        error = storeErrorOf(write);
+        QVERIFY(QFile::setPermissions(tc.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    } else {
+        const FileSizeLimit limit(rlim_t(before.size()));
+        if (!limit.isActive())
+            QSKIP("Neither a tmpfs mount nor a file size limit is possible here");
+        error = storeErrorOf(write);
+    }
+
+    QCOMPARE(error, message);
+    QCOMPARE(tc.readStore(), before);
+    QCOMPARE(names(tc.dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
+        QStringLiteral("old"));
+}
+
+void TestSettingsStore::newSectionWithoutDirectory_data()
+{
+    QTest::addColumn<bool>("readOnlyMount"); // otherwise below a regular file
+    QTest::newRow("below a regular file") << false;
+    QTest::newRow("on a read-only file system") << true;
+}
+
+void TestSettingsStore::newSectionWithoutDirectory()
+{
+    QFETCH(bool, readOnlyMount);
+    TempConfig tc;
+    const QString base = tc.dir() + QLatin1String("/base");
+    std::optional<TmpfsMount> mount;
+    if (readOnlyMount) {
+        QVERIFY(QDir().mkpath(base));
+        mount.emplace(base, 64 * 1024);
+        if (!mount->isMounted())
+            QSKIP("A read-only file system needs a tmpfs mount, which is not permitted here");
+        QVERIFY(mount->makeReadOnly());
+    } else {
+        writeBytes(base, "a regular file");
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QLatin1String("/config")));
+    const QStringList before = listing(tc.dir());
+
+    TRegIniFile store(StoreName);
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("d")),
+        QStringLiteral("d"));
+    QCOMPARE(storeErrorOf([&] {
+        store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("x"));
+    }),
+        QStringLiteral("Failed to create key Options"));
+    QCOMPARE(storeErrorOf([&] { store.WriteInteger(QStringLiteral("Mainform"), QStringLiteral("Left"), 1); }),
+        QStringLiteral("Failed to create key Mainform"));
+    QCOMPARE(listing(tc.dir()), before);
+}
+
+void TestSettingsStore::concurrentWritersLoseNothing()
+{
+    TempConfig tc;
+    const int writers = 4;
+    const int keysEach = 20;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int w = 0; w < writers; ++w) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--write-keys"), QString::number(w), QString::number(keysEach) });
+        processes.push_back(std::move(process));
+    }
+    for (auto& process : processes) {
+        QVERIFY(process->waitForFinished(120000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+    }
+
+    const TRegIniFile store(StoreName);
+    for (int w = 0; w < writers; ++w) {
+        for (int i = 0; i < keysEach; ++i) {
+            QCOMPARE(
+                store.ReadString(QStringLiteral("Options"), writerKey(w, i), QString()), writerValue(w, i));
+            QCOMPARE(store.ReadString(QStringLiteral("Writer%1").arg(w), writerKey(w, i), QString()),
+                writerValue(w, i));
+        }
+    }
+    // Each section and each value once, and nothing left behind but the lock.
+    QCOMPARE(tc.readStore().count('\n'), writers * keysEach * 2 + writers + 1);
+    QCOMPARE(names(tc.dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
+}
+
+void TestSettingsStore::staleTemporaryFilesAreRemoved()
+{
+    TempConfig tc;
+    TRegIniFile store(StoreName);
+    bool ok = false;
+    const qint64 pidMax = readBytes(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toLongLong(&ok);
+    QVERIFY(ok);
+    const QString deadPid = QString::number(pidMax + 1);
+    const QString livePid = QString::number(::getpid());
+    const QString deadOwner = QStringLiteral(".quorvel.ini.%1.1a2b.tmp").arg(deadPid);
+    const QString oldOfLiveOwner = QStringLiteral(".quorvel.ini.%1.3c4d.tmp").arg(livePid);
+    const QString freshOfLiveOwner = QStringLiteral(".quorvel.ini.%1.5e6f.tmp").arg(livePid);
+    const QString otherStore = QStringLiteral(".other.ini.%1.7a8b.tmp").arg(deadPid);
+    const QString backup = QStringLiteral("quorvel.ini.bak");
+    for (const QString& name : { deadOwner, oldOfLiveOwner, freshOfLiveOwner, otherStore, backup })
+        writeBytes(tc.dir() + QLatin1Char('/') + name, "[Options]\nfile=\"half");
+    setModificationTime(tc.dir() + QLatin1Char('/') + oldOfLiveOwner, ::time(nullptr) - 3600);
+
+    const QStringList before = names(tc.dir());
+    store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString());
+    QCOMPARE(names(tc.dir()), before);
+
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("x"));
+    QStringList expected { StoreName, StoreName + QLatin1String(".lock"), freshOfLiveOwner, otherStore,
+        backup };
+    expected.sort();
+    QStringList actual = names(tc.dir());
+    actual.sort();
+    QCOMPARE(actual, expected);
+}
+
+void TestSettingsStore::writeKeepsPermissionsAndLeavesOnlyTheLock()
+{
+    TempConfig tc;
+    TRegIniFile store(StoreName);
+    QVERIFY(QFile::setPermissions(tc.storePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("x"));
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("y"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(tc.storePath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0640u);
+    QCOMPARE(names(tc.dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
+    QCOMPARE(tc.readStore(), QByteArray("[Options]\nfile=\"y\"\n"));
+}
+
+void TestSettingsStore::linkedStoreStaysALink()
+{
+    TempConfig tc;
+    QVERIFY(QDir(tc.dir()).mkdir(QStringLiteral("dotfiles")));
+    const QString target = tc.dir() + QLatin1String("/dotfiles/quorvel.ini");
+    writeBytes(target, "[Options]\nfile=\"old\"\n");
+    QVERIFY(QFile::link(QStringLiteral("dotfiles/quorvel.ini"), tc.storePath()));
+    TRegIniFile store(StoreName);
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("new"));
+    QVERIFY(QFileInfo(tc.storePath()).isSymLink());
+    QCOMPARE(readBytes(target), QByteArray("[Options]\nfile=\"new\"\n"));
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
+        QStringLiteral("new"));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--write-keys") == 0)
+        return runWriter(std::atoi(argv[2]), std::atoi(argv[3]));
+    QCoreApplication app(argc, argv);
+    TestSettingsStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingsstore.moc"
