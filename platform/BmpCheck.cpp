@@ -1,0 +1,154 @@
+#include "platform/BmpCheck.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+constexpr quint32 CoreHeaderSize = 12;
+constexpr quint32 InfoHeaderSize = 40;
+constexpr quint32 V4HeaderSize = 108;
+constexpr quint32 V5HeaderSize = 124;
+
+constexpr quint32 BiRgb = 0;
+constexpr quint32 BiRle8 = 1;
+constexpr quint32 BiRle4 = 2;
+constexpr quint32 BiBitfields = 3;
+
+constexpr qint64 FileHeaderSize = 14;
+
+quint16 u16(QByteArrayView b, qsizetype at)
+{
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
+
+quint32 u32(QByteArrayView b, qsizetype at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+        | quint32(quint8(b[at + 3])) << 24;
+}
+
+bool openRegularFile(QFile& file)
+{
+    // A pipe or device would block or never end; only regular files are opened.
+    const QFileInfo info(file.fileName());
+    return info.isFile() && file.open(QIODevice::ReadOnly);
+}
+
+bool checkOpenFile(QFile& file)
+{
+    const qint64 size = file.size();
+    const QByteArray head = file.read(BmpHeaderBytes);
+    return isPlausibleBmpHeader(head, size);
+}
+
+}
+
+bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize)
+{
+    if (head.size() < FileHeaderSize + 4 || fileSize < head.size())
+        return false;
+    if (head[0] != 'B' || head[1] != 'M')
+        return false;
+    if (qint64(u32(head, 2)) > fileSize)
+        return false;
+    const qint64 pixelOffset = u32(head, 10);
+    const quint32 infoSize = u32(head, 14);
+    if (infoSize != CoreHeaderSize && infoSize != InfoHeaderSize && infoSize != V4HeaderSize
+        && infoSize != V5HeaderSize)
+        return false;
+    if (head.size() < FileHeaderSize + infoSize)
+        return false;
+
+    // Widths and heights in 64 bits, so that negating INT_MIN cannot overflow.
+    qint64 width = 0;
+    qint64 height = 0;
+    quint16 planes = 0;
+    quint16 bits = 0;
+    quint32 compression = BiRgb;
+    qint64 colorsUsed = 0;
+    qint64 paletteEntrySize = 4;
+    qint64 headersEnd = FileHeaderSize + infoSize;
+    if (infoSize == CoreHeaderSize) {
+        width = u16(head, 18);
+        height = u16(head, 20);
+        planes = u16(head, 22);
+        bits = u16(head, 24);
+        paletteEntrySize = 3;
+    } else {
+        width = qint32(u32(head, 18));
+        height = qint32(u32(head, 22));
+        planes = u16(head, 26);
+        bits = u16(head, 28);
+        compression = u32(head, 30);
+        colorsUsed = u32(head, 46);
+        // The plain information header keeps the three bit-field masks after it.
+        if (infoSize == InfoHeaderSize && compression == BiBitfields)
+            headersEnd += 12;
+    }
+
+    const bool topDown = height < 0;
+    const qint64 rows = topDown ? -height : height;
+    if (width < 1 || width > MaxBitmapSide || rows < 1 || rows > MaxBitmapSide)
+        return false;
+    if (planes != 1)
+        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+
+    switch (compression) {
+    case BiRgb:
+        break;
+    case BiBitfields:
+        if (bits != 16 && bits != 32)
+            return false;
+        break;
+    case BiRle8:
+    case BiRle4:
+        if (bits != (compression == BiRle8 ? 8 : 4) || topDown)
+            return false;
+        break;
+    default:
+        return false;
+    }
+
+    qint64 paletteEntries = colorsUsed;
+    if (bits <= 8) {
+        const qint64 most = qint64(1) << bits;
+        if (paletteEntries == 0)
+            paletteEntries = most;
+        if (paletteEntries > most)
+            return false;
+    }
+    const qint64 paletteEnd = headersEnd + paletteEntries * paletteEntrySize;
+    if (pixelOffset < paletteEnd || pixelOffset >= fileSize)
+        return false;
+
+    if (compression == BiRle8 || compression == BiRle4)
+        return true;
+    const qint64 stride = (width * bits + 31) / 32 * 4;
+    return pixelOffset + stride * rows <= fileSize;
+}
+
+bool isPlausibleBmpFile(const QString& path)
+{
+    QFile file(path);
+    return openRegularFile(file) && checkOpenFile(file);
+}
+
+std::optional<QImage> loadSkinBitmap(const QString& path)
+{
+    // One open file for the check and the decoding, so both see the same bytes.
+    QFile file(path);
+    if (!openRegularFile(file) || !checkOpenFile(file) || !file.seek(0))
+        return std::nullopt;
+
+    QImageReader reader(&file, QByteArrayLiteral("bmp"));
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    return image;
+}

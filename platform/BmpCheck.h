@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+// Skin bitmaps come from any directory the user names, so they are untrusted: the
+// headers are checked before Qt's BMP reader sees the file, since that reader
+// allocates the whole picture up front and decodes a truncated file as black.
+
+// The largest width or height accepted.
+inline constexpr int MaxBitmapSide = 4096;
+
+// Bytes of a file's start that isPlausibleBmpHeader looks at (at most).
+inline constexpr int BmpHeaderBytes = 14 + 124 + 12;
+
+// Decides from the first bytes of a file and its size whether the file is a BMP
+// whose headers are consistent and whose pixel data fits in the file:
+// - "BM" and a file size field no larger than the file;
+// - an information header of 12 (OS/2 core), 40, 108 (V4) or 124 (V5) bytes;
+// - width 1..4096, height 1..4096 or -1..-4096 (top-down), one plane;
+// - 1, 4, 8, 16, 24 or 32 bits per pixel;
+// - no compression or bit fields (16 and 32 bits), with offset plus row stride times
+//   height within the file; or RLE8 (8 bits) or RLE4 (4 bits), bottom-up, with the
+//   pixel data starting inside the file;
+// - a colour table of at most 2^bits entries for up to 8 bits, ending before the
+//   pixel data.
+bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize);
+
+// Reads just the headers of the regular file at path and checks them as above.
+// Anything else (missing, unreadable, a directory, a pipe) is not plausible.
+bool isPlausibleBmpFile(const QString& path);
+
+// Loads a skin bitmap: the header check, then Qt's BMP reader and no other, with
+// the format taken neither from the name nor from the content. Gives the picture
+// only when both succeed; never raises.
+std::optional<QImage> loadSkinBitmap(const QString& path);

@@ -1,0 +1,462 @@
+#include "platform/BmpCheck.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <climits>
+#include <sys/stat.h>
+
+namespace {
+
+void putU16(QByteArray& b, qsizetype at, quint16 v)
+{
+    b[at] = char(v & 0xff);
+    b[at + 1] = char(v >> 8);
+}
+
+void putU32(QByteArray& b, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xff);
+}
+
+// The fields of a BMP file to build; pixel bytes are a recognisable pattern.
+struct Bmp {
+    quint32 infoSize = 40;
+    qint32 width = 1;
+    qint32 height = 1;
+    quint16 bits = 24;
+    quint32 compression = 0;
+    quint32 colorsUsed = 0;
+    quint16 planes = 1;
+    // Palette entries written; -1: 2^bits for up to 8 bits, else none.
+    int paletteEntries = -1;
+    // Bytes of pixel data written; -1: stride times rows.
+    qint64 dataBytes = -1;
+    // -1: the true values.
+    qint64 fileSizeField = -1;
+    qint64 offsetField = -1;
+
+    QByteArray bytes() const
+    {
+        const bool core = infoSize == 12;
+        const int entries = paletteEntries >= 0 ? paletteEntries : (bits <= 8 ? 1 << bits : 0);
+        const int entrySize = core ? 3 : 4;
+        const int masks = (infoSize == 40 && compression == 3) ? 12 : 0;
+        const qint64 offset = 14 + infoSize + masks + qint64(entries) * entrySize;
+        const qint64 rows = height < 0 ? -qint64(height) : qint64(height);
+        const qint64 stride = (qint64(width) * bits + 31) / 32 * 4;
+        const qint64 data = dataBytes >= 0 ? dataBytes : stride * rows;
+
+        // Fields are written into room for the largest header, then the file is cut
+        // to its size, so that headers cut short stay cut short.
+        const qint64 size = offset + data;
+        QByteArray b(qMax<qint64>(size, 14 + 124 + 12), '\0');
+        b[0] = 'B';
+        b[1] = 'M';
+        putU32(b, 2, quint32(fileSizeField >= 0 ? fileSizeField : size));
+        putU32(b, 10, quint32(offsetField >= 0 ? offsetField : offset));
+        putU32(b, 14, infoSize);
+        if (core) {
+            putU16(b, 18, quint16(width));
+            putU16(b, 20, quint16(height));
+            putU16(b, 22, planes);
+            putU16(b, 24, bits);
+        } else {
+            putU32(b, 18, quint32(width));
+            putU32(b, 22, quint32(height));
+            putU16(b, 26, planes);
+            putU16(b, 28, bits);
+            putU32(b, 30, compression);
+            putU32(b, 34, quint32(data));
+            putU32(b, 46, colorsUsed);
+            if (compression == 3) {
+                // 8-8-8 or 5-6-5 masks, in the header (V4, V5) or after it.
+                const qsizetype at = 54;
+                const bool wide = bits == 32;
+                putU32(b, at, wide ? 0x00ff0000 : 0xf800);
+                putU32(b, at + 4, wide ? 0x0000ff00 : 0x07e0);
+                putU32(b, at + 8, wide ? 0x000000ff : 0x001f);
+            }
+        }
+        // Palette entry i is a grey of level 17 * i (for up to 16 entries).
+        for (int i = 0; i < entries; ++i) {
+            const qsizetype at = 14 + infoSize + masks + qsizetype(i) * entrySize;
+            const char level = char((17 * i) & 0xff);
+            b[at] = b[at + 1] = b[at + 2] = level;
+        }
+        b.resize(size);
+        for (qint64 i = offset; i < size; ++i)
+            b[i] = char((i * 37) & 0xff);
+        return b;
+    }
+};
+
+// A 5 x 3 picture of 4 bits whose palette is the greys above; row 0 is the top.
+QByteArray fourBitPicture()
+{
+    Bmp bmp;
+    bmp.width = 5;
+    bmp.height = 3;
+    bmp.bits = 4;
+    QByteArray b = bmp.bytes();
+    const qsizetype offset = 14 + 40 + 64;
+    // Rows bottom-up, 4 bytes each: pixel (x, y) gets index x + 3 * y.
+    for (int y = 0; y < 3; ++y) {
+        const qsizetype row = offset + (2 - y) * 4;
+        for (int byte = 0; byte < 4; ++byte)
+            b[row + byte] = '\0';
+        for (int x = 0; x < 5; ++x) {
+            const int index = x + 3 * y;
+            const qsizetype at = row + x / 2;
+            b[at] = char(quint8(b[at]) | (x % 2 == 0 ? index << 4 : index));
+        }
+    }
+    return b;
+}
+
+// A 3 x 2 picture of 24 bits: pixel (x, y) is red 10x+1, green 20y+2, blue 30.
+QByteArray twentyFourBitPicture()
+{
+    Bmp bmp;
+    bmp.width = 3;
+    bmp.height = 2;
+    QByteArray b = bmp.bytes();
+    for (int y = 0; y < 2; ++y) {
+        const qsizetype row = 54 + (1 - y) * 12;
+        for (int x = 0; x < 3; ++x) {
+            b[row + 3 * x] = char(30);
+            b[row + 3 * x + 1] = char(20 * y + 2);
+            b[row + 3 * x + 2] = char(10 * x + 1);
+        }
+    }
+    return b;
+}
+
+// An 8-bit RLE picture of 4 x 2: two runs per row, end of line, end of picture.
+QByteArray rle8Picture()
+{
+    Bmp bmp;
+    bmp.width = 4;
+    bmp.height = 2;
+    bmp.bits = 8;
+    bmp.compression = 1;
+    bmp.colorsUsed = 16;
+    bmp.paletteEntries = 16;
+    const QByteArray runs = QByteArray::fromHex("0203020500000201020f00000001");
+    bmp.dataBytes = runs.size();
+    QByteArray b = bmp.bytes();
+    b.replace(14 + 40 + 64, runs.size(), runs);
+    return b;
+}
+
+QByteArray withU32(QByteArray b, qsizetype at, quint32 v)
+{
+    putU32(b, at, v);
+    return b;
+}
+
+QByteArray randomBytes(qsizetype n)
+{
+    QRandomGenerator generator(20240517);
+    QByteArray b(n, '\0');
+    for (char& c : b)
+        c = char(generator.bounded(256));
+    return b;
+}
+
+}
+
+class TestBmpCheck : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void plausibleFilesLoad_data();
+    void plausibleFilesLoad();
+    void implausibleFilesFail_data();
+    void implausibleFilesFail();
+    void pixelsOfFourBits();
+    void pixelsOfTwentyFourBits();
+    void missingFileFails();
+    void directoryFails();
+    void namedPipeFailsWithoutBlocking();
+    void onlyTheBmpReaderIsUsed();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    QTemporaryDir m_dir;
+};
+
+void TestBmpCheck::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestBmpCheck::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestBmpCheck::plausibleFilesLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("4 bits") << fourBitPicture() << QSize(5, 3);
+    QTest::newRow("24 bits") << twentyFourBitPicture() << QSize(3, 2);
+    Bmp bmp;
+    bmp.infoSize = 12;
+    bmp.width = 9;
+    bmp.height = 4;
+    bmp.bits = 1;
+    QTest::newRow("core header, 1 bit") << bmp.bytes() << QSize(9, 4);
+    bmp = Bmp();
+    bmp.width = 6;
+    bmp.height = 2;
+    bmp.bits = 8;
+    QTest::newRow("8 bits") << bmp.bytes() << QSize(6, 2);
+    bmp.colorsUsed = 16;
+    bmp.paletteEntries = 16;
+    QTest::newRow("8 bits, 16 colours used") << bmp.bytes() << QSize(6, 2);
+    bmp = Bmp();
+    bmp.width = 7;
+    bmp.height = 3;
+    bmp.bits = 16;
+    QTest::newRow("16 bits") << bmp.bytes() << QSize(7, 3);
+    bmp.compression = 3;
+    QTest::newRow("16 bits, bit fields") << bmp.bytes() << QSize(7, 3);
+    bmp = Bmp();
+    bmp.infoSize = 108;
+    bmp.width = 4;
+    bmp.height = -5;
+    bmp.bits = 32;
+    bmp.compression = 3;
+    QTest::newRow("V4, 32 bits, top-down") << bmp.bytes() << QSize(4, 5);
+    bmp.infoSize = 124;
+    QTest::newRow("V5, 32 bits, top-down") << bmp.bytes() << QSize(4, 5);
+    bmp = Bmp();
+    bmp.width = MaxBitmapSide;
+    bmp.height = 1;
+    QTest::newRow("widest") << bmp.bytes() << QSize(MaxBitmapSide, 1);
+    bmp.width = 1;
+    bmp.height = -MaxBitmapSide;
+    QTest::newRow("tallest, top-down") << bmp.bytes() << QSize(1, MaxBitmapSide);
+    QTest::newRow("RLE8") << rle8Picture() << QSize(4, 2);
+    QTest::newRow("file size field zero") << withU32(twentyFourBitPicture(), 2, 0) << QSize(3, 2);
+    QByteArray trailing = twentyFourBitPicture();
+    trailing.append(100, 'x');
+    QTest::newRow("bytes after the pixels") << trailing << QSize(3, 2);
+}
+
+void TestBmpCheck::plausibleFilesLoad()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QVERIFY(isPlausibleBmpHeader(QByteArrayView(bytes).first(qMin<qsizetype>(bytes.size(), BmpHeaderBytes)),
+                                 bytes.size()));
+    const QString path = write(QStringLiteral("ok.bmp"), bytes);
+    QVERIFY(isPlausibleBmpFile(path));
+    const std::optional<QImage> image = loadSkinBitmap(path);
+    QVERIFY(image.has_value());
+    QCOMPARE(image->size(), size);
+}
+
+void TestBmpCheck::implausibleFilesFail_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("random bytes") << randomBytes(3000);
+    QByteArray randomAfterSignature = randomBytes(3000);
+    randomAfterSignature[0] = 'B';
+    randomAfterSignature[1] = 'M';
+    QTest::newRow("random bytes after BM") << randomAfterSignature;
+    QTest::newRow("signature only") << QByteArray("BM");
+    QTest::newRow("file header only") << twentyFourBitPicture().left(14);
+    QTest::newRow("cut in the info header") << twentyFourBitPicture().left(40);
+    QTest::newRow("truncated pixels") << twentyFourBitPicture().chopped(1);
+    QTest::newRow("truncated 4 bits") << fourBitPicture().chopped(3);
+    const QByteArray cut = twentyFourBitPicture().chopped(1);
+    QTest::newRow("truncated, size field agrees") << withU32(cut, 2, quint32(cut.size()));
+    QTest::newRow("no pixels at all") << twentyFourBitPicture().left(54);
+    QTest::newRow("wrong signature") << twentyFourBitPicture().replace(0, 2, "MB");
+
+    Bmp bmp;
+    bmp.width = 60000;
+    bmp.height = 60000;
+    bmp.dataBytes = 16;
+    QTest::newRow("60000 x 60000") << bmp.bytes();
+    bmp.width = 5000;
+    bmp.height = 5000;
+    QTest::newRow("5000 x 5000, few bytes") << bmp.bytes();
+    bmp.width = 1000;
+    bmp.height = 1000;
+    QTest::newRow("1000 x 1000, few bytes") << bmp.bytes();
+
+    bmp = Bmp();
+    bmp.width = MaxBitmapSide + 1;
+    QTest::newRow("too wide") << bmp.bytes();
+    bmp = Bmp();
+    bmp.height = -(MaxBitmapSide + 1);
+    QTest::newRow("too tall, top-down") << bmp.bytes();
+    bmp = Bmp();
+    bmp.width = 0;
+    bmp.dataBytes = 4;
+    QTest::newRow("zero width") << bmp.bytes();
+    bmp = Bmp();
+    bmp.height = 0;
+    bmp.dataBytes = 4;
+    QTest::newRow("zero height") << bmp.bytes();
+    bmp = Bmp();
+    bmp.width = -4;
+    bmp.dataBytes = 12;
+    QTest::newRow("negative width") << bmp.bytes();
+    bmp = Bmp();
+    bmp.height = INT_MIN;
+    bmp.dataBytes = 4;
+    QTest::newRow("INT_MIN height") << bmp.bytes();
+    bmp = Bmp();
+    bmp.width = INT_MIN;
+    bmp.dataBytes = 4;
+    QTest::newRow("INT_MIN width") << bmp.bytes();
+    bmp = Bmp();
+    bmp.width = INT_MAX;
+    bmp.height = INT_MAX;
+    bmp.dataBytes = 4;
+    QTest::newRow("INT_MAX sides") << bmp.bytes();
+    bmp = Bmp();
+    bmp.infoSize = 12;
+    bmp.width = 65535;
+    bmp.height = 65535;
+    bmp.dataBytes = 4;
+    QTest::newRow("core header, 65535 x 65535") << bmp.bytes();
+
+    bmp = Bmp();
+    bmp.bits = 3;
+    bmp.dataBytes = 4;
+    QTest::newRow("3 bits") << bmp.bytes();
+    bmp.bits = 0;
+    QTest::newRow("0 bits") << bmp.bytes();
+    bmp.bits = 64;
+    QTest::newRow("64 bits") << bmp.bytes();
+    bmp = Bmp();
+    bmp.planes = 2;
+    QTest::newRow("two planes") << bmp.bytes();
+    bmp = Bmp();
+    bmp.infoSize = 64;
+    QTest::newRow("info header of 64 bytes") << bmp.bytes();
+    bmp.infoSize = 0;
+    QTest::newRow("info header of 0 bytes") << bmp.bytes();
+    bmp = Bmp();
+    bmp.compression = 4;
+    QTest::newRow("JPEG inside") << bmp.bytes();
+    bmp.compression = 5;
+    QTest::newRow("PNG inside") << bmp.bytes();
+    bmp.compression = 1;
+    QTest::newRow("RLE8 with 24 bits") << bmp.bytes();
+    bmp.compression = 3;
+    QTest::newRow("bit fields with 24 bits") << bmp.bytes();
+    QTest::newRow("RLE8, top-down") << withU32(rle8Picture(), 22, quint32(-2));
+    QByteArray rleNoData = rle8Picture();
+    rleNoData.truncate(14 + 40 + 64);
+    QTest::newRow("RLE8 without data") << rleNoData;
+
+    bmp = Bmp();
+    bmp.bits = 4;
+    bmp.colorsUsed = 17;
+    bmp.paletteEntries = 17;
+    QTest::newRow("palette larger than 2^bits") << bmp.bytes();
+    bmp = Bmp();
+    bmp.bits = 8;
+    bmp.colorsUsed = 0xffffffff;
+    QTest::newRow("huge colour count") << bmp.bytes();
+
+    QTest::newRow("file size field too large") << withU32(twentyFourBitPicture(), 2, 1000);
+    QTest::newRow("offset past the end") << withU32(twentyFourBitPicture(), 10, 1000);
+    QTest::newRow("offset far past the end") << withU32(twentyFourBitPicture(), 10, 0xffffffff);
+    QTest::newRow("offset inside the headers") << withU32(twentyFourBitPicture(), 10, 20);
+    QTest::newRow("offset inside the palette") << withU32(fourBitPicture(), 10, 14 + 40 + 32);
+    QTest::newRow("offset leaves too few pixels") << withU32(twentyFourBitPicture(), 10, 56);
+}
+
+void TestBmpCheck::implausibleFilesFail()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = write(QStringLiteral("bad.bmp"), bytes);
+    QVERIFY(!isPlausibleBmpFile(path));
+    QVERIFY(!loadSkinBitmap(path).has_value());
+}
+
+void TestBmpCheck::pixelsOfFourBits()
+{
+    const std::optional<QImage> image = loadSkinBitmap(write(QStringLiteral("four.bmp"), fourBitPicture()));
+    QVERIFY(image.has_value());
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const int level = 17 * (x + 3 * y);
+            QCOMPARE(image->pixel(x, y), qRgb(level, level, level));
+        }
+    }
+}
+
+void TestBmpCheck::pixelsOfTwentyFourBits()
+{
+    const std::optional<QImage> image
+        = loadSkinBitmap(write(QStringLiteral("twentyfour.bmp"), twentyFourBitPicture()));
+    QVERIFY(image.has_value());
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(image->pixel(x, y), qRgb(10 * x + 1, 20 * y + 2, 30));
+    }
+}
+
+void TestBmpCheck::missingFileFails()
+{
+    const QString path = m_dir.filePath(QStringLiteral("absent.bmp"));
+    QVERIFY(!isPlausibleBmpFile(path));
+    QVERIFY(!loadSkinBitmap(path).has_value());
+    QVERIFY(!loadSkinBitmap(QString()).has_value());
+}
+
+void TestBmpCheck::directoryFails()
+{
+    const QString path = m_dir.filePath(QStringLiteral("folder.bmp"));
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(!isPlausibleBmpFile(path));
+    QVERIFY(!loadSkinBitmap(path).has_value());
+}
+
+// Opening a pipe for reading would wait for a writer for ever.
+void TestBmpCheck::namedPipeFailsWithoutBlocking()
+{
+    const QString path = m_dir.filePath(QStringLiteral("pipe.bmp"));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QVERIFY(!isPlausibleBmpFile(path));
+    QVERIFY(!loadSkinBitmap(path).has_value());
+}
+
+void TestBmpCheck::onlyTheBmpReaderIsUsed()
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(picture.save(&buffer, "PNG"));
+    QVERIFY(!loadSkinBitmap(write(QStringLiteral("png.bmp"), png)).has_value());
+
+    const std::optional<QImage> bmpNamedPng
+        = loadSkinBitmap(write(QStringLiteral("bmp.png"), twentyFourBitPicture()));
+    QVERIFY(bmpNamedPng.has_value());
+    QCOMPARE(bmpNamedPng->size(), QSize(3, 2));
+}
+
+QTEST_MAIN(TestBmpCheck)
+#include "tst_bmpcheck.moc"
