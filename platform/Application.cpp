@@ -46,9 +46,10 @@ void initApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral("solvane"));
-    // The stored layouts name "MS Sans Serif"; here it is drawn with a font the install puts on the machine.
+    // The stored layouts name "MS Sans Serif"; here it is drawn with a font the install puts
+    // on the machine. Liberation Sans is about as wide, so the captions fit their boxes.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               { QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans") });
+                               { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
     // Form1 ends the application explicitly; hiding it to the tray or closing the About
     // window must not.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -27,7 +27,7 @@ install_missing() {
 
 # What building and running Solvane needs.
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    fonts-dejavu-core xdg-utils)
+    fonts-liberation fonts-dejavu-core xdg-utils)
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
 TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
 

@@ -2,7 +2,7 @@
 # temporary settings directory, and small checks. Source it, then call start_display.
 set -euo pipefail
 
-BIN="${SOLVANE_BIN_DIR:?SOLVANE_BIN_DIR must name the build's bin directory}"
+BIN="${SOLVANE_BIN_DIR:?SOLVANE_BIN_DIR must name the bin directory of the build}"
 WORK="$(mktemp -d)"
 export XDG_CONFIG_HOME="$WORK/config"
 mkdir -p "$XDG_CONFIG_HOME"

@@ -1,5 +1,5 @@
-#include "RecordingPlatform.h"
-#include "TempConfig.h"
+#include "support/RecordingPlatform.h"
+#include "support/TempConfig.h"
 
 #include "app/Unit1.h"
 #include "appearance/Appearance.h"

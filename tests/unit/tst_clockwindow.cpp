@@ -1,5 +1,5 @@
-#include "RecordingPlatform.h"
-#include "TempConfig.h"
+#include "support/RecordingPlatform.h"
+#include "support/TempConfig.h"
 
 #include "app/Unit1.h"
 #include "platform/Application.h"
@@ -110,8 +110,10 @@ void TestClockWindow::layout()
     QCOMPARE(order, QStringList({ "Image5", "Time", "Image1", "Image2", "Image3", "Label1", "Label2", "Start",
                                   "Label4", "Prog" }));
 
-    // Every caption fits the box it is given.
-    for (LabelControl* label : { form->Label1, form->Label2, form->Label4, form->Start })
+    // Every caption fits the box it is given, the widest time of day included.
+    form->Time->setText(formatClockText(QTime(20, 48, 58), QLatin1Char(':')));
+    form->Start->setText(QStringLiteral("20:48"));
+    for (LabelControl* label : { form->Label1, form->Label2, form->Label4, form->Start, form->Time })
         QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
                  qPrintable(label->objectName()));
 
