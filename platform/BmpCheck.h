@@ -1,9 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <QByteArrayView>
 #include <QImage>
 #include <QString>
-#include <optional>
 
 // Skin bitmaps come from any directory the user names, so they are untrusted: the
 // headers are checked before Qt's BMP reader sees the file, since that reader

@@ -3,9 +3,9 @@
 #include "platform/Errors.h"
 #include "platform/WholeNumber.h"
 
+#include <array>
 #include <QGuiApplication>
 #include <QPalette>
-#include <array>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "platform/BmpCheck.h"
 
+#include <climits>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <climits>
 #include <sys/stat.h>
 
 namespace {
@@ -259,8 +259,8 @@ void TestBmpCheck::plausibleFilesLoad()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, size);
-    QVERIFY(isPlausibleBmpHeader(QByteArrayView(bytes).first(qMin<qsizetype>(bytes.size(), BmpHeaderBytes)),
-                                 bytes.size()));
+    QVERIFY(isPlausibleBmpHeader(
+        QByteArrayView(bytes).first(qMin<qsizetype>(bytes.size(), BmpHeaderBytes)), bytes.size()));
     const QString path = write(QStringLiteral("ok.bmp"), bytes);
     QVERIFY(isPlausibleBmpFile(path));
     const std::optional<QImage> image = loadSkinBitmap(path);

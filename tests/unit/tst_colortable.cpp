@@ -63,13 +63,20 @@ void TestColorTable::letterCaseIsIgnored_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("canonical");
 
-    QTest::newRow("small letters") << "cllime" << "clLime";
-    QTest::newRow("capitals") << "clLIME" << "clLime";
-    QTest::newRow("capital prefix") << "CLLIME" << "clLime";
-    QTest::newRow("mixed") << "cLfUcHsIa" << "clFuchsia";
-    QTest::newRow("system colour") << "CLBTNFACE" << "clBtnFace";
-    QTest::newRow("digit in name") << "cl3ddkshadow" << "cl3DDkShadow";
-    QTest::newRow("none") << "clnone" << "clNone";
+    QTest::newRow("small letters") << "cllime"
+                                   << "clLime";
+    QTest::newRow("capitals") << "clLIME"
+                              << "clLime";
+    QTest::newRow("capital prefix") << "CLLIME"
+                                    << "clLime";
+    QTest::newRow("mixed") << "cLfUcHsIa"
+                           << "clFuchsia";
+    QTest::newRow("system colour") << "CLBTNFACE"
+                                   << "clBtnFace";
+    QTest::newRow("digit in name") << "cl3ddkshadow"
+                                   << "cl3DDkShadow";
+    QTest::newRow("none") << "clnone"
+                          << "clNone";
 }
 
 void TestColorTable::letterCaseIsIgnored()
@@ -102,20 +109,18 @@ void TestColorTable::systemColorsFollowThePalette()
     QFETCH(QString, text);
     QFETCH(int, group);
     QFETCH(int, role);
-    const QColor expected = QGuiApplication::palette().color(QPalette::ColorGroup(group),
-                                                             QPalette::ColorRole(role));
+    const QColor expected
+        = QGuiApplication::palette().color(QPalette::ColorGroup(group), QPalette::ColorRole(role));
     QCOMPARE(stringToColor(text), expected);
 }
 
 // Every system colour converts, and follows a palette change made after start-up.
 void TestColorTable::systemColorsAreReadAtEachCall()
 {
-    const QStringList names { "ScrollBar", "Background", "ActiveCaption", "InactiveCaption", "Menu",
-                              "Window", "WindowFrame", "MenuText", "WindowText", "CaptionText",
-                              "ActiveBorder", "InactiveBorder", "AppWorkSpace", "Highlight",
-                              "HighlightText", "BtnFace", "BtnShadow", "GrayText", "BtnText",
-                              "InactiveCaptionText", "BtnHighlight", "3DDkShadow", "3DLight",
-                              "InfoText", "InfoBk" };
+    const QStringList names { "ScrollBar", "Background", "ActiveCaption", "InactiveCaption", "Menu", "Window",
+        "WindowFrame", "MenuText", "WindowText", "CaptionText", "ActiveBorder", "InactiveBorder",
+        "AppWorkSpace", "Highlight", "HighlightText", "BtnFace", "BtnShadow", "GrayText", "BtnText",
+        "InactiveCaptionText", "BtnHighlight", "3DDkShadow", "3DLight", "InfoText", "InfoBk" };
     QCOMPARE(names.size(), 25);
 
     const QPalette original = QGuiApplication::palette();
