@@ -42,6 +42,8 @@ void reportCurrentException()
 
 void initApplication()
 {
+    // The forms' pictures are compiled into this static library; a reference here links them in.
+    Q_INIT_RESOURCE(resources);
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));

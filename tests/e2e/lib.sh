@@ -75,3 +75,24 @@ screenshot() {
         import -window root "$1" 2>/dev/null || true
     fi
 }
+
+# The colour of one screen pixel of a screenshot, as ImageMagick writes it: srgb(r,g,b).
+pixel_at() {
+    convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null | sed 's/^srgba\?(\([0-9]*,[0-9]*,[0-9]*\).*/srgb(\1)/'
+}
+
+# Starts solvane and waits for its window; sets SOLVANE_PID and SOLVANE_WINDOW.
+start_solvane() {
+    "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
+    SOLVANE_PID=$!
+    PIDS+=("$SOLVANE_PID")
+    wait_for 10 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" \
+        || fail "no window titled Solvane"
+    SOLVANE_WINDOW=$(xdotool search --onlyvisible --name '^Solvane$' | head -n 1)
+}
+
+stop_solvane() {
+    kill "$SOLVANE_PID" 2>/dev/null || true
+    wait "$SOLVANE_PID" 2>/dev/null || true
+    wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" || true
+}
