@@ -220,7 +220,7 @@ void TestAppearance::hostileFilesFailLikeMissingOnes_data()
     QTest::newRow("truncated") << valid.left(valid.size() / 2);
     QTest::newRow("60000 x 60000") << withSize(60000, 60000);
     QTest::newRow("5000 x 5000, few bytes") << withSize(5000, 5000);
-    QTest::newRow("random bytes") << QByteArray("\x13\x99\xfe\x01garbage-not-a-bitmap-at-all\x7f", 34);
+    QTest::newRow("random bytes") << QByteArrayLiteral("\x13\x99\xfe\x01garbage-not-a-bitmap-at-all\x7f");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("a PNG named .bmp") << [] {
         QByteArray png;
