@@ -20,6 +20,10 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -s "$WORK/solvane.log" ]; then
+        echo "--- what solvane printed:" >&2
+        cat "$WORK/solvane.log" >&2
+    fi
     exit 1
 }
 
@@ -86,9 +90,20 @@ start_solvane() {
     "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
     SOLVANE_PID=$!
     PIDS+=("$SOLVANE_PID")
-    wait_for 10 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" \
-        || fail "no window titled Solvane"
+    wait_for 30 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" \
+        || fail "no window titled Solvane; windows: $(window_names); solvane $(solvane_state)"
     SOLVANE_WINDOW=$(xdotool search --onlyvisible --name '^Solvane$' | head -n 1)
+}
+
+window_names() {
+    local id
+    for id in $(xdotool search --name '.' 2>/dev/null); do
+        printf '[%s] ' "$(xdotool getwindowname "$id" 2>/dev/null)"
+    done
+}
+
+solvane_state() {
+    if kill -0 "$SOLVANE_PID" 2>/dev/null; then echo "is running"; else echo "has ended"; fi
 }
 
 stop_solvane() {

@@ -17,14 +17,9 @@ left="200"
 STORE
 before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
 
-"$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
-pid=$!
-PIDS+=("$pid")
-
-wait_for 10 bash -c "xdotool search --sync --onlyvisible --name '^Solvane$' >/dev/null 2>&1" \
-    || fail "no window titled Solvane"
-window=$(xdotool search --onlyvisible --name '^Solvane$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
+start_solvane
+pid=$SOLVANE_PID
+eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
 echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
 [ "$WIDTH" -eq 174 ] && [ "$HEIGHT" -eq 144 ] || fail "window is ${WIDTH}x${HEIGHT}, not 174x144"
 [ "$X" -eq 200 ] && [ "$Y" -eq 120 ] || fail "window at $X,$Y, not at the stored 200,120"
