@@ -44,7 +44,7 @@ TForm1::TForm1(QWidget* parent)
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, [this] {
         runReported([this] { Timer1Timer(); });
-        if (!m_closing)
+        if (!m_closed)
             armTimer();
     });
     armTimer();
@@ -155,7 +155,7 @@ void TForm1::Timer1Timer()
 void TForm1::closeEvent(QCloseEvent* event)
 {
     FormClose();
-    m_closing = true;
+    m_closed = true;
     Timer1->stop();
     event->accept();
     QCoreApplication::exit(0);

@@ -30,6 +30,11 @@ public:
     int fontPixelSize() const { return font().pixelSize(); }
     void setFontPixelSize(int pixels);
 
+    // True once the window has been closed, which ends the application. It can happen
+    // while the window is still being created: a tick handled under an error box of
+    // FormCreate may launch the program.
+    bool isClosed() const { return m_closed; }
+
     void FormCreate();
     void FormDestroy();
     void FormClose();
@@ -43,7 +48,7 @@ private:
 
     // Start-time texts already reported as no whole number: each is shown once, not at every tick.
     QSet<QString> m_reportedStartTimeErrors;
-    bool m_closing = false;
+    bool m_closed = false;
 };
 
 // The clock window, assigned as soon as the instance exists.

@@ -31,6 +31,10 @@ int main(int argc, char** argv)
     choosePlatform();
     Application app(argc, argv);
     TForm1 form1;
+    // A close during the creation has already ended the application: the message loop
+    // that was running then (an error box's) is gone, so none is started.
+    if (form1.isClosed())
+        return 0;
     form1.show();
     return app.exec();
 }

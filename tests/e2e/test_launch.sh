@@ -5,37 +5,47 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 start_display
 
-# Stay clear of a minute's end, so the start minute is still the current one at the first tick.
-while [ "$(date +%-S)" -ge 55 ]; do sleep 0.2; done
-hour=$(date +%-H)
-minute=$(date +%-M)
+export SOLVANE_RECORDER_OUT="$WORK/recorded"
+export SOLVANE_RECORDER_LINGER_MS=1500
 mkdir -p "$WORK/work dir"
-write_store <<STORE
+
+# $1: further lines for the section [Options].
+run_case() {
+    rm -f "$WORK/recorded"
+    # Stay clear of a minute's end, so the start minute is still the current one at the first tick.
+    while [ "$(date +%-S)" -ge 55 ]; do sleep 0.2; done
+    write_store <<STORE
 [Options]
-hour="$hour"
-min="$minute"
+hour="$(date +%-H)"
+min="$(date +%-M)"
 file="$BIN/launchrecorder"
 params="a b"
 dir="$WORK/work dir"
+$1
 STORE
 
-export SOLVANE_RECORDER_OUT="$WORK/recorded"
-export SOLVANE_RECORDER_LINGER_MS=1500
-started=$(date +%s%N)
-"$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
-pid=$!
-PIDS+=("$pid")
+    local started pid
+    started=$(date +%s%N)
+    "$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
+    pid=$!
+    PIDS+=("$pid")
 
-wait_for 10 test -s "$WORK/recorded" || fail "nothing was launched"
-launched=$(date +%s%N)
-echo "launched after $(((launched - started) / 1000000)) ms"
-wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "solvane did not end after the launch"
-wait "$pid" || fail "solvane exited with status $?"
+    wait_for 10 test -s "$WORK/recorded" || fail "nothing was launched"
+    echo "launched after $((($(date +%s%N) - started) / 1000000)) ms"
+    wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "solvane did not end after the launch"
+    wait "$pid" || fail "solvane exited with status $?"
 
-wait_for 10 grep -q '^alive' "$WORK/recorded" || fail "the launched program did not outlive solvane"
-cat "$WORK/recorded"
-[ "$(grep -c '^cwd:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
-grep -qxF 'arg:"a b"' "$WORK/recorded" || fail "the parameters did not arrive as one argument"
-[ "$(grep -c '^arg:' "$WORK/recorded")" -eq 1 ] || fail "unexpected extra arguments"
-grep -qxF "cwd:$WORK/work dir" "$WORK/recorded" || fail "wrong working directory"
+    wait_for 10 grep -q '^alive' "$WORK/recorded" || fail "the launched program did not outlive solvane"
+    cat "$WORK/recorded"
+    [ "$(grep -c '^cwd:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
+    grep -qxF 'arg:"a b"' "$WORK/recorded" || fail "the parameters did not arrive as one argument"
+    [ "$(grep -c '^arg:' "$WORK/recorded")" -eq 1 ] || fail "unexpected extra arguments"
+    grep -qxF "cwd:$WORK/work dir" "$WORK/recorded" || fail "wrong working directory"
+}
+
+run_case ""
+# A colour name that fails at start-up: the first ticks come while its error box is
+# open, and the launch still happens once and the application still ends.
+run_case 'TextColor="Lemon"'
+grep -qF "'clLemon' is not a valid integer value" "$WORK/solvane.log" || fail "the start-up error was not reported"
 echo "PASS"

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // The platform double of the tests: an injected clock, and recorders in place of the
 // shell and the error report, so that no test starts a program or waits on a box.
@@ -22,13 +23,20 @@ public:
     {
         launches.append({ file, parameters, directory, showCommand });
     }
-    void reportError(const QString& text) override { errors.append(text); }
+    void reportError(const QString& text) override
+    {
+        errors.append(text);
+        if (onReport)
+            onReport(text);
+    }
     QString programDirectory() const override { return programDir; }
 
     QDateTime now;
     QString programDir;
     QList<Launch> launches;
     QStringList errors;
+    // Runs while an error is "shown", as the application goes on handling messages under a real box.
+    std::function<void(const QString&)> onReport;
 };
 
 // Installs a RecordingPlatform for the lifetime of the object and gives it back.

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void launchReadsTheStoreAtTheMatch();
     void launchOnceThenTheApplicationEnds();
     void closeEndsTheApplication();
+    void launchUnderAStartUpErrorBox();
 
 private:
     std::unique_ptr<TForm1> createWindow();
@@ -351,6 +352,20 @@ void TestClockWindow::closeEndsTheApplication()
     QCOMPARE(runApplication(), 0);
     QVERIFY(!form->isVisible());
     QVERIFY((*m_platform)->launches.isEmpty());
+}
+
+void TestClockWindow::launchUnderAStartUpErrorBox()
+{
+    // The tick goes on under the error box of a failed start-up step, and may fire the launch then.
+    m_config->writeStore("[Options]\nTextColor=\"Lemon\"\nhour=\"7\"\nmin=\"0\"\nfile=\"/bin/prog\"\n");
+    setClock(QTime(7, 0, 30));
+    (*m_platform)->onReport = [](const QString&) { Form1->Timer1Timer(); };
+    auto form = createWindow();
+    QCOMPARE((*m_platform)->errors, QStringList { "'clLemon' is not a valid integer value" });
+    QCOMPARE((*m_platform)->launches.size(), 1);
+    QCOMPARE((*m_platform)->launches.first().file, QStringLiteral("/bin/prog"));
+    QVERIFY(form->isClosed());
+    QVERIFY(!form->Timer1->isActive());
 }
 
 int main(int argc, char** argv)
