@@ -50,6 +50,7 @@ TForm1::TForm1(QWidget* parent)
     armTimer();
 
     FormCreate();
+    m_created = true;
 }
 
 TForm1::~TForm1()
@@ -134,8 +135,9 @@ void TForm1::Timer1Timer()
     try {
         reached = startTimeReached(ClockHour, ClockMinute, AlarmHour, AlarmMinute);
     } catch (const ConvertError& error) {
-        // A bad start time fails at every tick; one report per bad text is enough.
-        if (!m_reportedStartTimeErrors.contains(error.message())) {
+        // A bad start time fails at every tick; one report per bad text is enough. Before
+        // the creation has finished the start time may not be read yet: nothing to report.
+        if (m_created && !m_reportedStartTimeErrors.contains(error.message())) {
             m_reportedStartTimeErrors.insert(error.message());
             platform().reportError(error.message());
         }

@@ -49,6 +49,8 @@ private:
     // Start-time texts already reported as no whole number: each is shown once, not at every tick.
     QSet<QString> m_reportedStartTimeErrors;
     bool m_closed = false;
+    // Ticks handled under an error box of FormCreate may come before the start time is read.
+    bool m_created = false;
 };
 
 // The clock window, assigned as soon as the instance exists.

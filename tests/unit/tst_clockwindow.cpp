@@ -38,6 +38,7 @@ private Q_SLOTS:
     void launchOnceThenTheApplicationEnds();
     void closeEndsTheApplication();
     void launchUnderAStartUpErrorBox();
+    void tickBeforeTheStartTimeIsReadReportsNothing();
 
 private:
     std::unique_ptr<TForm1> createWindow();
@@ -366,6 +367,24 @@ void TestClockWindow::launchUnderAStartUpErrorBox()
     QCOMPARE((*m_platform)->launches.first().file, QStringLiteral("/bin/prog"));
     QVERIFY(form->isClosed());
     QVERIFY(!form->Timer1->isActive());
+}
+
+void TestClockWindow::tickBeforeTheStartTimeIsReadReportsNothing()
+{
+    // The error box of the program line's step comes before the start time is read.
+    m_config->writeStore("[Options]\nfile=\"broken\nhour=\"9\"\n");
+    AlarmHour.clear(); // as at program start
+    AlarmMinute.clear();
+    (*m_platform)->onReport = [](const QString&) { Form1->Timer1Timer(); };
+    auto form = createWindow();
+    QCOMPARE((*m_platform)->errors, QStringList { "Invalid data type for 'file'" });
+    (*m_platform)->onReport = nullptr;
+    form->Timer1Timer();
+    QCOMPARE((*m_platform)->errors.size(), 1);
+    // A start time that is really bad is still reported, once the window exists.
+    AlarmHour.clear();
+    form->Timer1Timer();
+    QCOMPARE((*m_platform)->errors.last(), QStringLiteral("'' is not a valid integer value"));
 }
 
 int main(int argc, char** argv)
