@@ -26,6 +26,7 @@ using namespace settings;
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_timeSeparator(systemTimeSeparator())
 {
     Form1 = this;
     setupUi(this);
@@ -126,7 +127,7 @@ void TForm1::FormClose()
 
 void TForm1::Timer1Timer()
 {
-    ClockText = formatClockText(platform().currentDateTime().time(), systemTimeSeparator());
+    ClockText = formatClockText(platform().currentDateTime().time(), m_timeSeparator);
     Time->setText(ClockText);
     ClockHour = ClockText.mid(0, 2);
     ClockMinute = ClockText.mid(3, 2);

@@ -51,6 +51,8 @@ private:
     bool m_closed = false;
     // Ticks handled under an error box of FormCreate may come before the start time is read.
     bool m_created = false;
+    // The locale's time separator, read once: it does not change while the program runs.
+    QChar m_timeSeparator;
 };
 
 // The clock window, assigned as soon as the instance exists.

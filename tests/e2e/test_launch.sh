@@ -48,4 +48,6 @@ run_case ""
 # open, and the launch still happens once and the application still ends.
 run_case 'TextColor="Lemon"'
 grep -qF "'clLemon' is not a valid integer value" "$WORK/solvane.log" || fail "the start-up error was not reported"
+# A locale whose time separator is a full stop: the clock shows 07.30.00, the launch works as with a colon.
+LC_ALL= LANG= LC_TIME=fi_FI.UTF-8 run_case ""
 echo "PASS"
