@@ -9,7 +9,7 @@ export SOLVANE_RECORDER_OUT="$WORK/recorded"
 export SOLVANE_RECORDER_LINGER_MS=1500
 mkdir -p "$WORK/work dir"
 
-# $1: further lines for the section [Options].
+# $1: further lines for the section [Options]; $2...: a command that starts solvane (env ...).
 run_case() {
     rm -f "$WORK/recorded"
     # Stay clear of a minute's end, so the start minute is still the current one at the first tick.
@@ -26,7 +26,7 @@ STORE
 
     local started pid
     started=$(date +%s%N)
-    "$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
+    "${@:2}" "$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
     pid=$!
     PIDS+=("$pid")
 
@@ -50,4 +50,7 @@ run_case 'TextColor="Lemon"'
 grep -qF "'clLemon' is not a valid integer value" "$WORK/solvane.log" || fail "the start-up error was not reported"
 # A locale whose time separator is a full stop: the clock shows 07.30.00, the launch works as with a colon.
 LC_ALL= LANG= LC_TIME=fi_FI.UTF-8 run_case ""
+# No display at all: solvane says so and does its job on the offscreen platform.
+run_case "" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+grep -qF "no display" "$WORK/solvane.log" || fail "solvane did not say that it has no display"
 echo "PASS"
