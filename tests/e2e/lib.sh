@@ -43,7 +43,7 @@ require() {
 
 # Starts Xvfb on a free display and openbox on it.
 start_display() {
-    require Xvfb openbox
+    require Xvfb openbox xprop
     local fifo="$WORK/displayfd"
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
@@ -54,7 +54,11 @@ start_display() {
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     PIDS+=($!)
-    sleep 0.5
+    # Until the window manager has announced itself, a window mapped now may wait unmapped.
+    local started=$SECONDS
+    wait_for 120 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" \
+        || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+    [ $((SECONDS - started)) -lt 5 ] || echo "openbox took $((SECONDS - started)) s to start"
 }
 
 # Writes the settings store file from standard input.
