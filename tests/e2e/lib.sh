@@ -102,8 +102,11 @@ start_solvane() {
 window_names() {
     local id
     for id in $(xdotool search --name '.' 2>/dev/null); do
-        printf '[%s] ' "$(xdotool getwindowname "$id" 2>/dev/null)"
+        printf '[%s: %s] ' "$(xdotool getwindowname "$id" 2>/dev/null)" \
+            "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
     done
+    printf '; window manager: %s; openbox log: %s' \
+        "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" "$(tr '\n' ' ' <"$WORK/openbox.log")"
 }
 
 solvane_state() {
