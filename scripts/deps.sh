@@ -31,8 +31,12 @@ BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins l
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
 TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
 
+# Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {
     local build_dir="$1"
+    shift
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
     cmake -S "$ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
-    cmake --build "$build_dir" --parallel "$(nproc)" || return 1
+    cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}" || return 1
 }

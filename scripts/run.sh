@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 install_missing "${BUILD_PACKAGES[@]}"
 BUILD="${SOLVANE_BUILD_DIR:-$ROOT/build}"
-build_solvane "$BUILD"
+build_solvane "$BUILD" solvane skins
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display: running Solvane on Qt's offscreen platform; it still opens the program at the start time."
