@@ -43,11 +43,7 @@ TForm1::TForm1(QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        runReported([this] { Timer1Timer(); });
-        if (!m_closed)
-            armTimer();
-    });
+    connect(Timer1, &QTimer::timeout, this, &TForm1::handleTick);
     armTimer();
 
     FormCreate();
@@ -132,19 +128,7 @@ void TForm1::Timer1Timer()
     ClockHour = ClockText.mid(0, 2);
     ClockMinute = ClockText.mid(3, 2);
 
-    bool reached = false;
-    try {
-        reached = startTimeReached(ClockHour, ClockMinute, AlarmHour, AlarmMinute);
-    } catch (const ConvertError& error) {
-        // A bad start time fails at every tick; one report per bad text is enough. Before
-        // the creation has finished the start time may not be read yet: nothing to report.
-        if (m_created && !m_reportedStartTimeErrors.contains(error.message())) {
-            m_reportedStartTimeErrors.insert(error.message());
-            platform().reportError(error.message());
-        }
-        return;
-    }
-    if (!reached)
+    if (!startTimeReached(ClockHour, ClockMinute, AlarmHour, AlarmMinute))
         return;
 
     const QString dir = Settings->ReadString(section::Options, key::Dir, defaults::DirLaunch);
@@ -152,6 +136,21 @@ void TForm1::Timer1Timer()
     const QString file = Settings->ReadString(section::Options, key::File, defaults::FileLaunch);
     LaunchFile(file, quotedParameters(params), dir, SW_SHOW);
     close();
+}
+
+void TForm1::handleTick()
+{
+    try {
+        Timer1Timer();
+    } catch (...) {
+        const QString text = currentExceptionText();
+        if (m_created && !m_reportedTickErrors.contains(text)) {
+            m_reportedTickErrors.insert(text);
+            platform().reportError(text);
+        }
+    }
+    if (!m_closed)
+        armTimer();
 }
 
 // Every close ends the application, also while other windows of it are shown.

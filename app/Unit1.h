@@ -40,16 +40,20 @@ public:
     void FormClose();
     void Timer1Timer();
 
+    // What the timer runs: the tick, and a report of its error. An error of the tick recurs
+    // at every tick (a bad start time, an unreadable program line), so each distinct text
+    // is reported once; ticks before the creation has finished report nothing, since the
+    // start time may not be read yet.
+    void handleTick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void armTimer();
 
-    // Start-time texts already reported as no whole number: each is shown once, not at every tick.
-    QSet<QString> m_reportedStartTimeErrors;
+    QSet<QString> m_reportedTickErrors;
     bool m_closed = false;
-    // Ticks handled under an error box of FormCreate may come before the start time is read.
     bool m_created = false;
     // The locale's time separator, read once: it does not change while the program runs.
     QChar m_timeSeparator;

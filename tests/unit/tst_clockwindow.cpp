@@ -35,6 +35,7 @@ private Q_SLOTS:
     void badStartTimeIsReportedOnce_data();
     void badStartTimeIsReportedOnce();
     void launchReadsTheStoreAtTheMatch();
+    void unreadableProgramLineIsReportedOnce();
     void launchOnceThenTheApplicationEnds();
     void closeEndsTheApplication();
     void launchUnderAStartUpErrorBox();
@@ -233,7 +234,7 @@ void TestClockWindow::tickShowsTheTime()
 {
     auto form = createWindow();
     setClock(QTime(9, 8, 7));
-    form->Timer1Timer();
+    form->handleTick();
     const QChar sep = systemTimeSeparator();
     QCOMPARE(form->Time->text(), formatClockText(QTime(9, 8, 7), sep));
     QCOMPARE(ClockHour, QStringLiteral("09"));
@@ -266,7 +267,7 @@ void TestClockWindow::tick()
     AlarmHour = hour;
     AlarmMinute = minute;
     setClock(clock);
-    form->Timer1Timer();
+    form->handleTick();
     QCOMPARE((*m_platform)->launches.size(), launch ? 1 : 0);
     QVERIFY((*m_platform)->errors.isEmpty());
     QCOMPARE(form->Timer1->isActive(), !launch);
@@ -294,14 +295,14 @@ void TestClockWindow::badStartTimeIsReportedOnce()
     AlarmMinute = minute;
     for (int second = 0; second < 5; ++second) {
         setClock(QTime(7, 0, second));
-        form->Timer1Timer();
+        form->handleTick();
     }
     QCOMPARE((*m_platform)->errors, errors);
     QVERIFY((*m_platform)->launches.isEmpty());
     QCOMPARE(form->Time->text(), formatClockText(QTime(7, 0, 4), systemTimeSeparator()));
     // Another bad text is reported in its turn.
     AlarmHour = QStringLiteral("zz");
-    form->Timer1Timer();
+    form->handleTick();
     QCOMPARE((*m_platform)->errors.size(), errors.size() + 1);
 }
 
@@ -315,13 +316,31 @@ void TestClockWindow::launchReadsTheStoreAtTheMatch()
     Settings->WriteString("Options", "params", "a b");
     Settings->WriteString("Options", "dir", "/tmp/work dir");
     setClock(QTime(7, 30, 0));
-    form->Timer1Timer();
+    form->handleTick();
     QCOMPARE((*m_platform)->launches.size(), 1);
     const auto launch = (*m_platform)->launches.first();
     QCOMPARE(launch.file, QStringLiteral("/usr/bin/recorder"));
     QCOMPARE(launch.parameters, QStringLiteral("\"a b\""));
     QCOMPARE(launch.directory, QStringLiteral("/tmp/work dir"));
     QCOMPARE(launch.showCommand, 5);
+}
+
+void TestClockWindow::unreadableProgramLineIsReportedOnce()
+{
+    m_config->writeStore("[Options]\nhour=\"7\"\nmin=\"30\"\ndir=\"bad\\qescape\"\n");
+    auto form = createWindow();
+    for (int second = 0; second < 3; ++second) {
+        setClock(QTime(7, 30, second));
+        form->handleTick();
+    }
+    QCOMPARE((*m_platform)->errors, QStringList { "Invalid data type for 'dir'" });
+    QVERIFY((*m_platform)->launches.isEmpty());
+    QVERIFY(!form->isClosed());
+    // Mended within the minute, the next tick launches.
+    Settings->WriteString("Options", "dir", "/tmp");
+    form->handleTick();
+    QCOMPARE((*m_platform)->launches.size(), 1);
+    QVERIFY(form->isClosed());
 }
 
 void TestClockWindow::launchOnceThenTheApplicationEnds()
@@ -360,7 +379,7 @@ void TestClockWindow::launchUnderAStartUpErrorBox()
     // The tick goes on under the error box of a failed start-up step, and may fire the launch then.
     m_config->writeStore("[Options]\nTextColor=\"Lemon\"\nhour=\"7\"\nmin=\"0\"\nfile=\"/bin/prog\"\n");
     setClock(QTime(7, 0, 30));
-    (*m_platform)->onReport = [](const QString&) { Form1->Timer1Timer(); };
+    (*m_platform)->onReport = [](const QString&) { Form1->handleTick(); };
     auto form = createWindow();
     QCOMPARE((*m_platform)->errors, QStringList { "'clLemon' is not a valid integer value" });
     QCOMPARE((*m_platform)->launches.size(), 1);
@@ -375,15 +394,15 @@ void TestClockWindow::tickBeforeTheStartTimeIsReadReportsNothing()
     m_config->writeStore("[Options]\nfile=\"broken\nhour=\"9\"\n");
     AlarmHour.clear(); // as at program start
     AlarmMinute.clear();
-    (*m_platform)->onReport = [](const QString&) { Form1->Timer1Timer(); };
+    (*m_platform)->onReport = [](const QString&) { Form1->handleTick(); };
     auto form = createWindow();
     QCOMPARE((*m_platform)->errors, QStringList { "Invalid data type for 'file'" });
     (*m_platform)->onReport = nullptr;
-    form->Timer1Timer();
+    form->handleTick();
     QCOMPARE((*m_platform)->errors.size(), 1);
     // A start time that is really bad is still reported, once the window exists.
     AlarmHour.clear();
-    form->Timer1Timer();
+    form->handleTick();
     QCOMPARE((*m_platform)->errors.last(), QStringLiteral("'' is not a valid integer value"));
 }
 
