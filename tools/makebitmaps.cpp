@@ -332,6 +332,15 @@ void drawCross(Canvas& c, int x, int y, int size, Rgb ink)
     }
 }
 
+// The glyphs of a skin's two buttons: the hide bar and the close cross, each with its shadow.
+void drawButtonGlyphs(Canvas& min, Canvas& close, Rgb ink, Rgb shadow)
+{
+    min.fillRect(5, 11, 6, 2, shadow);
+    min.fillRect(4, 10, 6, 2, ink);
+    drawCross(close, 4, 5, 6, shadow);
+    drawCross(close, 3, 4, 6, ink);
+}
+
 Canvas builtInClose()
 {
     Canvas c(15, 16, Silver);
@@ -710,11 +719,8 @@ Skin oceanSkin()
         return c;
     };
     Canvas min = button();
-    min.fillRect(5, 11, 6, 2, { 0, 40, 80 });
-    min.fillRect(4, 10, 6, 2, White);
     Canvas close = button();
-    drawCross(close, 4, 5, 6, { 0, 40, 80 });
-    drawCross(close, 3, 4, 6, White);
+    drawButtonGlyphs(min, close, White, { 0, 40, 80 });
 
     Canvas back(WindowWidth, BackHeight, {});
     back.forEach([](int x, int y, Rgb) {
@@ -792,11 +798,8 @@ Skin emberSkin()
         return c;
     };
     Canvas min = button();
-    min.fillRect(5, 11, 6, 2, soot);
-    min.fillRect(4, 10, 6, 2, { 255, 222, 90 });
     Canvas close = button();
-    drawCross(close, 4, 5, 6, soot);
-    drawCross(close, 3, 4, 6, { 255, 222, 90 });
+    drawButtonGlyphs(min, close, { 255, 222, 90 }, soot);
 
     Canvas back(WindowWidth, BackHeight, {});
     back.forEach([](int, int y, Rgb) { return mix({ 36, 6, 2 }, { 92, 18, 0 }, stepped(y / 126.0, 24)); });
@@ -909,11 +912,8 @@ Skin nightSkin()
         return c;
     };
     Canvas min = button();
-    min.fillRect(5, 11, 6, 2, edgeDark);
-    min.fillRect(4, 10, 6, 2, { 235, 235, 245 });
     Canvas close = button();
-    drawCross(close, 4, 5, 6, edgeDark);
-    drawCross(close, 3, 4, 6, { 235, 235, 245 });
+    drawButtonGlyphs(min, close, { 235, 235, 245 }, edgeDark);
 
     Canvas back(WindowWidth, BackHeight, sky);
     // A lighter band of sky towards the horizon, in a few flat steps.
