@@ -6,12 +6,16 @@
 ImageControl::ImageControl(QWidget* parent)
     : QWidget(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void ImageControl::setAutoSize(bool on)
 {
     m_autoSize = on;
+    fitToPicture();
+}
+
+void ImageControl::fitToPicture()
+{
     if (m_autoSize && !m_picture.isNull())
         resize(m_picture.size());
 }
@@ -25,8 +29,7 @@ void ImageControl::setStretch(bool on)
 void ImageControl::setPicture(const QPixmap& picture)
 {
     m_picture = picture;
-    if (m_autoSize && !m_picture.isNull())
-        resize(m_picture.size());
+    fitToPicture();
     update();
 }
 

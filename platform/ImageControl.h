@@ -35,6 +35,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // With autoSize on, takes the picture's size, keeping the top-left corner.
+    void fitToPicture();
+
     QPixmap m_picture;
     bool m_autoSize = false;
     bool m_stretch = false;
