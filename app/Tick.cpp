@@ -1,6 +1,6 @@
 #include "app/Tick.h"
 
-#include "platform/WholeNumber.h"
+#include "platform/text/WholeNumber.h"
 
 bool startTimeReached(const QString& clockHour, const QString& clockMinute, const QString& alarmHour,
                       const QString& alarmMinute)

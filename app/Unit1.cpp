@@ -1,12 +1,13 @@
 #include "app/Unit1.h"
+#include "ui_Unit1.h"
 
 #include "app/Tick.h"
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
-#include "platform/PaletteColor.h"
+#include "platform/widgets/PaletteColor.h"
 #include "platform/Platform.h"
-#include "platform/TimeFormat.h"
+#include "platform/text/TimeFormat.h"
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
@@ -26,10 +27,25 @@ using namespace settings;
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_ui(std::make_unique<Ui::TForm1>())
     , m_timeSeparator(systemTimeSeparator())
 {
     Form1 = this;
-    setupUi(this);
+    m_ui->setupUi(this);
+    Time = m_ui->Time;
+    Image1 = m_ui->Image1;
+    Image2 = m_ui->Image2;
+    Image3 = m_ui->Image3;
+    Label1 = m_ui->Label1;
+    Label2 = m_ui->Label2;
+    Start = m_ui->Start;
+    Label4 = m_ui->Label4;
+    Prog = m_ui->Prog;
+    Maximize1 = m_ui->Maximize1;
+    N1 = m_ui->N1;
+    Close1 = m_ui->Close1;
+    Image5 = m_ui->Image5;
+    About1 = m_ui->About1;
     setFixedSize(174, 144);
     // The stored caption is never drawn; the taskbar entry shows the application's title.
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -55,6 +71,11 @@ TForm1::~TForm1()
     runReported([this] { FormDestroy(); });
     if (Form1 == this)
         Form1 = nullptr;
+}
+
+AppearanceTargets TForm1::appearanceTargets() const
+{
+    return { Start, Time, Prog, Image1, Image2, Image3, Image5 };
 }
 
 QColor TForm1::color() const
@@ -98,8 +119,8 @@ void TForm1::FormCreate()
         move(x(), Settings->ReadInteger(section::MainForm, key::Top, defaults::MainFormTop));
         move(Settings->ReadInteger(section::MainForm, key::Left, defaults::MainFormLeft), y());
     });
-    runReported([] {
-        ApplyAppearance([] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
+    runReported([this] {
+        ApplyAppearance(appearanceTargets(), [] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
                         [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
     });
     AlarmHour = padStartTimeText(AlarmHour);

@@ -1,19 +1,27 @@
 #pragma once
 
-#include "ui_Unit1.h"
+#include "appearance/Appearance.h"
 
 #include <QColor>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 
+class ImageControl;
+class LabelControl;
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 
+namespace Ui {
+class TForm1;
+}
+
 // The clock window: the application's main window. It shows the current time, the
 // start time and the program line, and at the first tick of the start minute opens
 // the configured program and closes, which ends the application.
-class TForm1 : public QWidget, public Ui::TForm1 {
+class TForm1 : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor color READ color WRITE setColor)
     Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
@@ -21,9 +29,27 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The window's components, in their declaration order; the form owns them.
     QTimer* Timer1 = nullptr;
+    LabelControl* Time = nullptr;
+    ImageControl* Image1 = nullptr;
+    ImageControl* Image2 = nullptr;
+    ImageControl* Image3 = nullptr;
+    LabelControl* Label1 = nullptr;
+    LabelControl* Label2 = nullptr;
+    LabelControl* Start = nullptr;
+    LabelControl* Label4 = nullptr;
+    LabelControl* Prog = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QAction* Maximize1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Close1 = nullptr;
+    ImageControl* Image5 = nullptr;
+    QAction* About1 = nullptr;
     QSystemTrayIcon* TrayIconData = nullptr;
+
+    // The controls that ApplyAppearance paints.
+    AppearanceTargets appearanceTargets() const;
 
     QColor color() const;
     void setColor(const QColor& color);
@@ -51,6 +77,8 @@ protected:
 
 private:
     void armTimer();
+
+    std::unique_ptr<Ui::TForm1> m_ui;
 
     QSet<QString> m_reportedTickErrors;
     bool m_closed = false;

@@ -1,8 +1,9 @@
 #include "appearance/Appearance.h"
 
-#include "app/Unit1.h"
-#include "platform/BmpCheck.h"
-#include "platform/ColorTable.h"
+#include "platform/image/BmpCheck.h"
+#include "platform/text/ColorTable.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -25,21 +26,22 @@ bool loadInto(ImageControl* image, const char* suffix)
 
 }
 
-void ApplyAppearance(const QString& textColorName, const QString& backColorName)
+void ApplyAppearance(const AppearanceTargets& targets, const QString& textColorName, const QString& backColorName)
 {
-    ApplyAppearance([&] { return textColorName; }, [&] { return backColorName; });
+    ApplyAppearance(targets, [&] { return textColorName; }, [&] { return backColorName; });
 }
 
-void ApplyAppearance(const std::function<QString()>& textColorName, const std::function<QString()>& backColorName)
+void ApplyAppearance(const AppearanceTargets& targets, const std::function<QString()>& textColorName,
+                     const std::function<QString()>& backColorName)
 {
-    for (LabelControl* field : { Form1->Start, Form1->Time, Form1->Prog }) {
+    for (LabelControl* field : { targets.Start, targets.Time, targets.Prog }) {
         field->setFontColor(colorFromName(textColorName()));
         field->setColor(colorFromName(backColorName()));
     }
     // The guard: any failure, a store error included, ends the loads without a report.
     try {
-        loadInto(Form1->Image1, HeaderBitmap) && loadInto(Form1->Image2, MinBitmap)
-            && loadInto(Form1->Image3, CloseBitmap) && loadInto(Form1->Image5, BackBitmap);
+        loadInto(targets.Image1, HeaderBitmap) && loadInto(targets.Image2, MinBitmap)
+            && loadInto(targets.Image3, CloseBitmap) && loadInto(targets.Image5, BackBitmap);
     } catch (...) {
     }
 }

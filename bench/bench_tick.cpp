@@ -3,6 +3,8 @@
 // offscreen platform with its own temporary settings directory.
 //   bench_tick [seconds]   (default 10)
 #include "app/Unit1.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/LabelControl.h"
 #include "platform/Application.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include <memory>
 
 // What the system needs of its platform beyond Qt's widgets: the clock, the shell,
-// the error report. The real implementation is LinuxPlatform; tests install a
+// the error report. The real implementation lives in platform/linux/; tests install a
 // recording double through setPlatform().
 class Platform {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RegIniFile.h"
+#include "platform/store/RegIniFile.h"
 
 #include <QLatin1String>
 #include <QString>

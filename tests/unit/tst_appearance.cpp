@@ -2,6 +2,8 @@
 #include "support/TempConfig.h"
 
 #include "app/Unit1.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/LabelControl.h"
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
@@ -105,7 +107,7 @@ void TestAppearance::freshStoreGivesTheDefaultLook()
 void TestAppearance::colourNamesAreFetchedBeforeEachConversion()
 {
     QStringList fetched;
-    ApplyAppearance(
+    ApplyAppearance(m_form->appearanceTargets(),
         [&] {
             fetched << QStringLiteral("text");
             return QStringLiteral("Red");
@@ -123,10 +125,10 @@ void TestAppearance::colourNamesAreFetchedBeforeEachConversion()
 
 void TestAppearance::namesMatchWithoutRegardToCase()
 {
-    ApplyAppearance(QStringLiteral("lime"), QStringLiteral("NAVY"));
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("lime"), QStringLiteral("NAVY"));
     QCOMPARE(m_form->Time->fontColor(), QColor(0, 255, 0));
     QCOMPARE(m_form->Time->color(), QColor(0, 0, 128));
-    ApplyAppearance(QStringLiteral("BtnFace"), QStringLiteral("WHITE"));
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("BtnFace"), QStringLiteral("WHITE"));
     QCOMPARE(m_form->Prog->fontColor(), QApplication::palette().color(QPalette::Button));
 }
 
@@ -136,7 +138,7 @@ void TestAppearance::badBackgroundStopsAfterTheFirstTextColour()
     writeBitmap(m_skin->filePath("header.bmp"), { 174, 19 }, Qt::red);
     useSkinDirectory(m_skin->path());
     try {
-        ApplyAppearance(QStringLiteral("Yellow"), QStringLiteral("Lime "));
+        ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Yellow"), QStringLiteral("Lime "));
         QFAIL("no error raised");
     } catch (const ConvertError& e) {
         QCOMPARE(e.message(), QStringLiteral("'clLime ' is not a valid integer value"));
@@ -157,7 +159,7 @@ void TestAppearance::firstMissingBitmapEndsTheLoads()
     writeBitmap(m_skin->filePath("header.bmp"), { 174, 19 }, Qt::red);
     writeBitmap(m_skin->filePath("Back.bmp"), { 174, 127 }, Qt::blue);
     useSkinDirectory(m_skin->path());
-    ApplyAppearance(QStringLiteral("Lime"), QStringLiteral("Black"));
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
     QCOMPARE(pixel(m_form->Image1), QColor(Qt::red));
     QCOMPARE(m_form->Image3->picture().toImage(), close);
     QCOMPARE(m_form->Image5->picture().toImage(), back);
@@ -171,7 +173,7 @@ void TestAppearance::bitmapSizes()
     writeBitmap(m_skin->filePath("Close.bmp"), { 15, 16 }, Qt::yellow);
     writeBitmap(m_skin->filePath("Back.bmp"), { 100, 60 }, Qt::blue);
     useSkinDirectory(m_skin->path());
-    ApplyAppearance(QStringLiteral("Lime"), QStringLiteral("Black"));
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
     QCOMPARE(m_form->Image1->geometry(), QRect(0, 0, 200, 25));
     QCOMPARE(m_form->Image2->geometry(), QRect(140, 2, 15, 16));
     QCOMPARE(m_form->Image2->picture().size(), QSize(32, 32));
@@ -192,10 +194,10 @@ void TestAppearance::bitmapChangedOnDiskShowsAtTheNextRun()
     const QString path = m_skin->filePath("header.bmp");
     writeBitmap(path, { 174, 19 }, Qt::red);
     useSkinDirectory(m_skin->path());
-    ApplyAppearance(QStringLiteral("Lime"), QStringLiteral("Black"));
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
     QCOMPARE(pixel(m_form->Image1), QColor(Qt::red));
     writeBitmap(path, { 174, 19 }, Qt::blue);
-    ApplyAppearance(QStringLiteral("Lime"), QStringLiteral("Black"));
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
     QCOMPARE(pixel(m_form->Image1), QColor(Qt::blue));
 }
 
@@ -242,7 +244,7 @@ void TestAppearance::hostileFilesFailLikeMissingOnes()
     file.close();
     writeBitmap(m_skin->filePath("Min.bmp"), { 17, 17 }, Qt::red);
     useSkinDirectory(m_skin->path());
-    ApplyAppearance(QStringLiteral("Lime"), QStringLiteral("Black"));
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
     QCOMPARE(m_form->Image1->picture().toImage(), header);
     QCOMPARE(m_form->Image2->picture().toImage(), min);
     QVERIFY((*m_platform)->errors.isEmpty());

@@ -2,7 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Errors.h"
-#include "platform/LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "platform/BmpCheck.h"
+#include "platform/image/BmpCheck.h"
 
 #include <climits>
 #include <QBuffer>

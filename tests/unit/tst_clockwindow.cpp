@@ -2,8 +2,10 @@
 #include "support/TempConfig.h"
 
 #include "app/Unit1.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/LabelControl.h"
 #include "platform/Application.h"
-#include "platform/TimeFormat.h"
+#include "platform/text/TimeFormat.h"
 #include "settings/Settings.h"
 
 #include <QMenu>

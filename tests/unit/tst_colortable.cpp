@@ -1,4 +1,4 @@
-#include "platform/ColorTable.h"
+#include "platform/text/ColorTable.h"
 #include "platform/Errors.h"
 
 #include <QGuiApplication>

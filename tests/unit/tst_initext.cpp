@@ -1,4 +1,4 @@
-#include "platform/IniText.h"
+#include "platform/store/IniText.h"
 
 #include <QTest>
 

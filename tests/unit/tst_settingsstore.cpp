@@ -1,5 +1,5 @@
 #include "platform/Errors.h"
-#include "platform/RegIniFile.h"
+#include "platform/store/RegIniFile.h"
 
 #include "support/TempConfig.h"
 

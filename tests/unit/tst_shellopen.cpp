@@ -1,4 +1,4 @@
-#include "platform/ShellOpen.h"
+#include "platform/linux/ShellOpen.h"
 
 #include "support/TempConfig.h"
 

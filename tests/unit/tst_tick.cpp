@@ -1,6 +1,6 @@
 #include "app/Tick.h"
 #include "platform/Errors.h"
-#include "platform/TimeFormat.h"
+#include "platform/text/TimeFormat.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "platform/Errors.h"
-#include "platform/WholeNumber.h"
+#include "platform/text/WholeNumber.h"
 
 #include <QTest>
 

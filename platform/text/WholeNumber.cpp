@@ -1,4 +1,4 @@
-#include "platform/WholeNumber.h"
+#include "platform/text/WholeNumber.h"
 
 #include "platform/Errors.h"
 

@@ -1,6 +1,6 @@
-#include "platform/LabelControl.h"
+#include "platform/widgets/LabelControl.h"
 
-#include "platform/PaletteColor.h"
+#include "platform/widgets/PaletteColor.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
-#include "platform/ColorTable.h"
+#include "platform/text/ColorTable.h"
 
 #include "platform/Errors.h"
-#include "platform/WholeNumber.h"
+#include "platform/text/WholeNumber.h"
 
 #include <array>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
-#include "platform/RegIniFile.h"
+#include "platform/store/RegIniFile.h"
 
 #include "platform/Errors.h"
-#include "platform/IniText.h"
-#include "platform/WholeNumber.h"
+#include "platform/store/IniText.h"
+#include "platform/text/WholeNumber.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
-#include "platform/ShellOpen.h"
+#include "platform/linux/ShellOpen.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,4 +39,27 @@ void LinuxPlatform::reportError(const QString& text)
 QString LinuxPlatform::programDirectory() const
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+namespace {
+
+// The platform behind platform(): the real one, until a test replaces it.
+std::unique_ptr<Platform>& current()
+{
+    static std::unique_ptr<Platform> instance = std::make_unique<LinuxPlatform>();
+    return instance;
+}
+
+}
+
+Platform& platform()
+{
+    return *current();
+}
+
+std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement)
+{
+    std::unique_ptr<Platform> previous = std::move(current());
+    current() = std::move(replacement);
+    return previous;
 }

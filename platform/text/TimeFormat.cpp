@@ -1,4 +1,4 @@
-#include "platform/TimeFormat.h"
+#include "platform/text/TimeFormat.h"
 
 QChar timeSeparator(const QLocale& locale)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ClickTracker.h"
+#include "platform/widgets/ClickTracker.h"
 
 #include <QPixmap>
 #include <QWidget>
