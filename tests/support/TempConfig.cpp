@@ -3,18 +3,15 @@
 #include <QFile>
 
 TempConfig::TempConfig()
-    : m_previous(qgetenv("XDG_CONFIG_HOME"))
-    , m_hadPrevious(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    : m_environment("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()))
 {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
 }
 
-TempConfig::~TempConfig()
+TempConfig::~TempConfig() = default;
+
+void TempConfig::pointAt(const QString& configHome)
 {
-    if (m_hadPrevious)
-        qputenv("XDG_CONFIG_HOME", m_previous);
-    else
-        qunsetenv("XDG_CONFIG_HOME");
+    m_environment.set(QFile::encodeName(configHome));
 }
 
 QString TempConfig::storePath() const

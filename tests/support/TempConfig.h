@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "ScopedEnvironment.h"
+
 // Points XDG_CONFIG_HOME at a fresh temporary directory for the lifetime of the
 // object, so no test touches the real user's settings.
 class TempConfig {
@@ -13,6 +15,8 @@ public:
 
     bool isValid() const { return m_dir.isValid(); }
     QString dir() const { return m_dir.path(); }
+    // Points XDG_CONFIG_HOME elsewhere (e.g. below dir()) until the object ends.
+    void pointAt(const QString& configHome);
     // The store file, $XDG_CONFIG_HOME/quorvel.ini.
     QString storePath() const;
 
@@ -21,6 +25,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious;
+    ScopedEnvironment m_environment;
 };

@@ -1,6 +1,7 @@
 #include "platform/Errors.h"
 #include "platform/store/RegIniFile.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempConfig.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -70,28 +72,6 @@ template <typename Call> QString storeErrorOf(Call call)
     }
     return QString();
 }
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::optional<QByteArray>& value)
-        : m_name(name)
-        , m_previous(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
-    {
-        set(value);
-    }
-    ~ScopedEnvironment() { set(m_previous); }
-
-private:
-    void set(const std::optional<QByteArray>& value)
-    {
-        if (value)
-            qputenv(m_name, *value);
-        else
-            qunsetenv(m_name);
-    }
-    const char* m_name;
-    std::optional<QByteArray> m_previous;
-};
 
 // A small tmpfs mounted over a directory for the lifetime of the object (needs root).
 class TmpfsMount {
@@ -200,6 +180,10 @@ int runWriter(int writer, int count)
 class TestSettingsStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Each test gets a fresh temporary XDG_CONFIG_HOME.
+    void init() { m_tc = std::make_unique<TempConfig>(); }
+    void cleanup() { m_tc.reset(); }
+
     void constructionCreatesTheEmptyFileAndItsDirectory();
     void constructionKeepsAnExistingFile();
     void constructionFailsSilently();
@@ -232,13 +216,15 @@ private Q_SLOTS:
     void staleTemporaryFilesAreRemoved();
     void writeKeepsPermissionsAndLeavesOnlyTheLock();
     void linkedStoreStaysALink();
+
+private:
+    std::unique_ptr<TempConfig> m_tc;
 };
 
 void TestSettingsStore::constructionCreatesTheEmptyFileAndItsDirectory()
 {
-    TempConfig tc;
-    const QString configHome = tc.dir() + QLatin1String("/a/b");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    const QString configHome = m_tc->dir() + QLatin1String("/a/b");
+    m_tc->pointAt(configHome);
     const TRegIniFile store(StoreName);
     QCOMPARE(store.fileName(), configHome + QLatin1String("/quorvel.ini"));
     const QFileInfo file(store.fileName());
@@ -252,23 +238,21 @@ void TestSettingsStore::constructionCreatesTheEmptyFileAndItsDirectory()
 
 void TestSettingsStore::constructionKeepsAnExistingFile()
 {
-    TempConfig tc;
     const QByteArray content("; mine\n[Options]\nfile=x\n");
-    tc.writeStore(content);
+    m_tc->writeStore(content);
     const TRegIniFile store(StoreName);
-    QCOMPARE(tc.readStore(), content);
+    QCOMPARE(m_tc->readStore(), content);
     QCOMPARE(
         store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()), QStringLiteral("x"));
 }
 
 void TestSettingsStore::constructionFailsSilently()
 {
-    TempConfig tc;
-    writeBytes(tc.dir() + QLatin1String("/plain"), "not a directory");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(tc.dir() + QLatin1String("/plain/config")));
-    const QStringList before = listing(tc.dir());
+    writeBytes(m_tc->dir() + QLatin1String("/plain"), "not a directory");
+    m_tc->pointAt(m_tc->dir() + QLatin1String("/plain/config"));
+    const QStringList before = listing(m_tc->dir());
     const TRegIniFile store(StoreName);
-    QCOMPARE(listing(tc.dir()), before);
+    QCOMPARE(listing(m_tc->dir()), before);
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("d")),
         QStringLiteral("d"));
 }
@@ -293,15 +277,14 @@ void TestSettingsStore::fileLocation()
     QFETCH(bool, set);
     QFETCH(QString, configHome);
     QFETCH(QString, expected);
-    TempConfig tc;
-    const ScopedEnvironment home("HOME", QFile::encodeName(tc.dir() + QLatin1String("/home")));
+    const ScopedEnvironment home("HOME", QFile::encodeName(m_tc->dir() + QLatin1String("/home")));
     if (configHome.startsWith(QLatin1Char('/')))
-        configHome.prepend(tc.dir());
+        configHome.prepend(m_tc->dir());
     const ScopedEnvironment config(
         "XDG_CONFIG_HOME", set ? std::optional(QFile::encodeName(configHome)) : std::nullopt);
     const TRegIniFile store(StoreName);
-    QCOMPARE(store.fileName(), tc.dir() + expected);
-    QVERIFY(QFileInfo(tc.dir() + expected).isFile());
+    QCOMPARE(store.fileName(), m_tc->dir() + expected);
+    QVERIFY(QFileInfo(m_tc->dir() + expected).isFile());
 }
 
 void TestSettingsStore::namesIgnoreLetterCase_data()
@@ -342,7 +325,6 @@ void TestSettingsStore::namesIgnoreLetterCase()
     QFETCH(QString, writeKey);
     QFETCH(QString, readSection);
     QFETCH(QString, readKey);
-    TempConfig tc;
     TRegIniFile store(StoreName);
     store.WriteInteger(writeSection, writeKey, 321);
     QCOMPARE(store.ReadInteger(readSection, readKey, 0), 321);
@@ -351,7 +333,7 @@ void TestSettingsStore::namesIgnoreLetterCase()
     // Written again in the other spelling: one section, one value, the first spelling kept.
     store.WriteInteger(readSection, readKey, -654);
     QCOMPARE(store.ReadInteger(writeSection, writeKey, 0), -654);
-    QCOMPARE(tc.readStore(), '[' + writeSection.toUtf8() + "]\n" + writeKey.toUtf8() + "=\"-654\"\n");
+    QCOMPARE(m_tc->readStore(), '[' + writeSection.toUtf8() + "]\n" + writeKey.toUtf8() + "=\"-654\"\n");
 }
 
 void TestSettingsStore::emptyIsNotMissing_data()
@@ -381,8 +363,7 @@ void TestSettingsStore::emptyIsNotMissing()
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(bool, present);
-    TempConfig tc;
-    tc.writeStore(content);
+    m_tc->writeStore(content);
     const TRegIniFile store(StoreName);
     const QString caption = QStringLiteral("Click to set up program");
     QCOMPARE(store.ReadString(section, key, caption), present ? QString() : caption);
@@ -401,9 +382,8 @@ void TestSettingsStore::readsCreateNothing_data()
 void TestSettingsStore::readsCreateNothing()
 {
     QFETCH(QString, situation);
-    TempConfig tc;
-    const QString configHome = tc.dir() + QLatin1String("/config");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    const QString configHome = m_tc->dir() + QLatin1String("/config");
+    m_tc->pointAt(configHome);
     const QByteArray content("[Options]\r\nfile=\"x\"\r\n; end");
     const TRegIniFile store(StoreName);
     if (situation == QLatin1String("content"))
@@ -412,7 +392,7 @@ void TestSettingsStore::readsCreateNothing()
         QVERIFY(QFile::remove(store.fileName()));
     else if (situation == QLatin1String("no directory"))
         QVERIFY(QDir(configHome).removeRecursively());
-    const QStringList before = listing(tc.dir());
+    const QStringList before = listing(m_tc->dir());
     const QByteArray bytesBefore = readBytes(store.fileName());
 
     QCOMPARE(store.ReadString(QStringLiteral("MainForm"), QStringLiteral("top"), QStringLiteral("d")),
@@ -421,7 +401,7 @@ void TestSettingsStore::readsCreateNothing()
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("params"), QStringLiteral("p")),
         QStringLiteral("p"));
 
-    QCOMPARE(listing(tc.dir()), before);
+    QCOMPARE(listing(m_tc->dir()), before);
     QCOMPARE(readBytes(store.fileName()), bytesBefore);
     QVERIFY(!QFileInfo::exists(store.fileName() + QLatin1String(".lock")));
 }
@@ -448,7 +428,6 @@ void TestSettingsStore::readInteger()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
-    TempConfig tc;
     TRegIniFile store(StoreName);
     store.WriteString(QStringLiteral("MainForm"), QStringLiteral("top"), text);
     QCOMPARE(store.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("top"), 13), expected);
@@ -469,12 +448,11 @@ void TestSettingsStore::writeIntegerStoresDecimalText()
 {
     QFETCH(int, value);
     QFETCH(QString, text);
-    TempConfig tc;
     TRegIniFile store(StoreName);
     store.WriteInteger(QStringLiteral("Optionsform"), QStringLiteral("Left"), value);
     QCOMPARE(store.ReadString(QStringLiteral("OptionsForm"), QStringLiteral("left"), QString()), text);
     QCOMPARE(store.ReadInteger(QStringLiteral("OptionsForm"), QStringLiteral("left"), 13), value);
-    QCOMPARE(tc.readStore(), "[Optionsform]\nLeft=\"" + text.toUtf8() + "\"\n");
+    QCOMPARE(m_tc->readStore(), "[Optionsform]\nLeft=\"" + text.toUtf8() + "\"\n");
 }
 
 void TestSettingsStore::textsReadBackExactly_data()
@@ -498,7 +476,6 @@ void TestSettingsStore::textsReadBackExactly_data()
 void TestSettingsStore::textsReadBackExactly()
 {
     QFETCH(QString, value);
-    TempConfig tc;
     TRegIniFile store(StoreName);
     store.WriteString(QStringLiteral("Options"), QStringLiteral("before"), QStringLiteral("b"));
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), value);
@@ -514,7 +491,7 @@ void TestSettingsStore::textsReadBackExactly()
     QCOMPARE(reader.ReadString(QStringLiteral("MainForm"), QStringLiteral("file"), QString()),
         QStringLiteral("m"));
     // One line per value: nothing of the text escaped into lines of its own.
-    QCOMPARE(tc.readStore().count('\n'), 6);
+    QCOMPARE(m_tc->readStore().count('\n'), 6);
 }
 
 void TestSettingsStore::handEditedFileKeepsEveryOtherByte_data()
@@ -562,8 +539,7 @@ void TestSettingsStore::handEditedFileKeepsEveryOtherByte()
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QByteArray, expected);
-    TempConfig tc;
-    tc.writeStore("; Solvane settings, edited by hand\r\n"
+    m_tc->writeStore("; Solvane settings, edited by hand\r\n"
                   "\r\n"
                   "[Options]\r\n"
                   "  file = C:\\Tools\\x.exe  \r\n"
@@ -580,7 +556,7 @@ void TestSettingsStore::handEditedFileKeepsEveryOtherByte()
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
         QStringLiteral("C:\\Tools\\x.exe"));
     store.WriteString(section, key, value);
-    QCOMPARE(tc.readStore(), expected);
+    QCOMPARE(m_tc->readStore(), expected);
     QCOMPARE(store.ReadString(section, key, QString()), value);
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("unknown"), QString()),
         QStringLiteral("kept"));
@@ -599,7 +575,6 @@ void TestSettingsStore::unreadableValueRaises_data()
 void TestSettingsStore::unreadableValueRaises()
 {
     QFETCH(QString, key);
-    TempConfig tc;
     const QByteArray content = "[Options]\n"
                                "file=\"unterminated\n"
                                "params=\"bad \\q escape\"\n"
@@ -607,7 +582,7 @@ void TestSettingsStore::unreadableValueRaises()
                                "hour=\"7\" 8\n"
                                "min= 30 \n"
                                "TextColor=\"Lime\"\n";
-    tc.writeStore(content);
+    m_tc->writeStore(content);
     TRegIniFile store(StoreName);
     const QString section = QStringLiteral("Options");
     const QString message = QStringLiteral("Invalid data type for '%1'").arg(key);
@@ -618,27 +593,26 @@ void TestSettingsStore::unreadableValueRaises()
         QStringLiteral("Invalid data type for '%1'").arg(key.toUpper()));
     QCOMPARE(store.ReadInteger(section, QStringLiteral("min"), 0), 30);
     QCOMPARE(store.ReadString(section, QStringLiteral("TextColor"), QString()), QStringLiteral("Lime"));
-    QCOMPARE(tc.readStore(), content);
+    QCOMPARE(m_tc->readStore(), content);
 
     // Writing the value replaces the unreadable line.
     store.WriteString(section, key, QStringLiteral("fixed"));
     QCOMPARE(store.ReadString(section, key, QString()), QStringLiteral("fixed"));
-    QCOMPARE(tc.readStore().count('\n'), content.count('\n'));
+    QCOMPARE(m_tc->readStore().count('\n'), content.count('\n'));
 }
 
 void TestSettingsStore::nothingIsCached()
 {
-    TempConfig tc;
     TRegIniFile first(StoreName);
     const TRegIniFile second(StoreName);
     const QString options = QStringLiteral("Options");
     const QString file = QStringLiteral("file");
     first.WriteString(options, file, QStringLiteral("one"));
     QCOMPARE(second.ReadString(options, file, QString()), QStringLiteral("one"));
-    tc.writeStore("[OPTIONS]\nFILE=two\n");
+    m_tc->writeStore("[OPTIONS]\nFILE=two\n");
     QCOMPARE(first.ReadString(options, file, QString()), QStringLiteral("two"));
     QCOMPARE(second.ReadString(options, file, QString()), QStringLiteral("two"));
-    QVERIFY(QFile::remove(tc.storePath()));
+    QVERIFY(QFile::remove(m_tc->storePath()));
     QCOMPARE(first.ReadString(options, file, QStringLiteral("gone")), QStringLiteral("gone"));
     first.WriteString(options, file, QStringLiteral("three"));
     QCOMPARE(second.ReadString(options, file, QString()), QStringLiteral("three"));
@@ -681,12 +655,11 @@ void TestSettingsStore::unwritableNamesRaise()
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    TempConfig tc;
     const QByteArray content("[Options]\nfile=\"x\"\n");
-    tc.writeStore(content);
+    m_tc->writeStore(content);
     TRegIniFile store(StoreName);
     QCOMPARE(storeErrorOf([&] { store.WriteString(section, key, value); }), message);
-    QCOMPARE(tc.readStore(), content);
+    QCOMPARE(m_tc->readStore(), content);
 }
 
 void TestSettingsStore::failedWriteKeepsTheOldFile_data()
@@ -709,12 +682,11 @@ void TestSettingsStore::failedWriteKeepsTheOldFile()
     QFETCH(bool, readOnly);
     QFETCH(QString, section);
     QFETCH(QString, message);
-    TempConfig tc;
-    TmpfsMount mount(tc.dir(), 64 * 1024);
+    TmpfsMount mount(m_tc->dir(), 64 * 1024);
     TRegIniFile store(StoreName);
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("old"));
     store.WriteString(QStringLiteral("Options"), QStringLiteral("params"), QStringLiteral("kept"));
-    const QByteArray before = tc.readStore();
+    const QByteArray before = m_tc->readStore();
     const QString newValue(2000, QLatin1Char('n'));
     auto write = [&] { store.WriteString(section, QStringLiteral("file"), newValue); };
 
@@ -723,15 +695,15 @@ void TestSettingsStore::failedWriteKeepsTheOldFile()
         QVERIFY(mount.makeReadOnly());
         error = storeErrorOf(write);
     } else if (mount.isMounted()) {
-        fillFileSystem(tc.dir() + QLatin1String("/filler"));
+        fillFileSystem(m_tc->dir() + QLatin1String("/filler"));
         error = storeErrorOf(write);
-        QVERIFY(QFile::remove(tc.dir() + QLatin1String("/filler")));
+        QVERIFY(QFile::remove(m_tc->dir() + QLatin1String("/filler")));
     } else if (readOnly) {
         if (::geteuid() == 0)
             QSKIP("A read-only file system needs a tmpfs mount, which is not permitted here");
-        QVERIFY(QFile::setPermissions(tc.dir(), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(m_tc->dir(), QFile::ReadOwner | QFile::ExeOwner));
         error = storeErrorOf(write);
-        QVERIFY(QFile::setPermissions(tc.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(m_tc->dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     } else {
         const FileSizeLimit limit(rlim_t(before.size()));
         if (!limit.isActive())
@@ -740,8 +712,8 @@ void TestSettingsStore::failedWriteKeepsTheOldFile()
     }
 
     QCOMPARE(error, message);
-    QCOMPARE(tc.readStore(), before);
-    QCOMPARE(names(tc.dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
+    QCOMPARE(m_tc->readStore(), before);
+    QCOMPARE(names(m_tc->dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
         QStringLiteral("old"));
 }
@@ -756,8 +728,7 @@ void TestSettingsStore::newSectionWithoutDirectory_data()
 void TestSettingsStore::newSectionWithoutDirectory()
 {
     QFETCH(bool, readOnlyMount);
-    TempConfig tc;
-    const QString base = tc.dir() + QLatin1String("/base");
+    const QString base = m_tc->dir() + QLatin1String("/base");
     std::optional<TmpfsMount> mount;
     if (readOnlyMount) {
         QVERIFY(QDir().mkpath(base));
@@ -768,8 +739,8 @@ void TestSettingsStore::newSectionWithoutDirectory()
     } else {
         writeBytes(base, "a regular file");
     }
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QLatin1String("/config")));
-    const QStringList before = listing(tc.dir());
+    m_tc->pointAt(base + QLatin1String("/config"));
+    const QStringList before = listing(m_tc->dir());
 
     TRegIniFile store(StoreName);
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("d")),
@@ -780,12 +751,11 @@ void TestSettingsStore::newSectionWithoutDirectory()
         QStringLiteral("Failed to create key Options"));
     QCOMPARE(storeErrorOf([&] { store.WriteInteger(QStringLiteral("Mainform"), QStringLiteral("Left"), 1); }),
         QStringLiteral("Failed to create key Mainform"));
-    QCOMPARE(listing(tc.dir()), before);
+    QCOMPARE(listing(m_tc->dir()), before);
 }
 
 void TestSettingsStore::concurrentWritersLoseNothing()
 {
-    TempConfig tc;
     const int writers = 4;
     const int keysEach = 20;
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -812,13 +782,12 @@ void TestSettingsStore::concurrentWritersLoseNothing()
         }
     }
     // Each section and each value once, and nothing left behind but the lock.
-    QCOMPARE(tc.readStore().count('\n'), writers * keysEach * 2 + writers + 1);
-    QCOMPARE(names(tc.dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
+    QCOMPARE(m_tc->readStore().count('\n'), writers * keysEach * 2 + writers + 1);
+    QCOMPARE(names(m_tc->dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
 }
 
 void TestSettingsStore::staleTemporaryFilesAreRemoved()
 {
-    TempConfig tc;
     TRegIniFile store(StoreName);
     bool ok = false;
     const qint64 pidMax = readBytes(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toLongLong(&ok);
@@ -831,46 +800,44 @@ void TestSettingsStore::staleTemporaryFilesAreRemoved()
     const QString otherStore = QStringLiteral(".other.ini.%1.7a8b.tmp").arg(deadPid);
     const QString backup = QStringLiteral("quorvel.ini.bak");
     for (const QString& name : { deadOwner, oldOfLiveOwner, freshOfLiveOwner, otherStore, backup })
-        writeBytes(tc.dir() + QLatin1Char('/') + name, "[Options]\nfile=\"half");
-    setModificationTime(tc.dir() + QLatin1Char('/') + oldOfLiveOwner, ::time(nullptr) - 3600);
+        writeBytes(m_tc->dir() + QLatin1Char('/') + name, "[Options]\nfile=\"half");
+    setModificationTime(m_tc->dir() + QLatin1Char('/') + oldOfLiveOwner, ::time(nullptr) - 3600);
 
-    const QStringList before = names(tc.dir());
+    const QStringList before = names(m_tc->dir());
     store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString());
-    QCOMPARE(names(tc.dir()), before);
+    QCOMPARE(names(m_tc->dir()), before);
 
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("x"));
     QStringList expected { StoreName, StoreName + QLatin1String(".lock"), freshOfLiveOwner, otherStore,
         backup };
     expected.sort();
-    QStringList actual = names(tc.dir());
+    QStringList actual = names(m_tc->dir());
     actual.sort();
     QCOMPARE(actual, expected);
 }
 
 void TestSettingsStore::writeKeepsPermissionsAndLeavesOnlyTheLock()
 {
-    TempConfig tc;
     TRegIniFile store(StoreName);
-    QVERIFY(QFile::setPermissions(tc.storePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::setPermissions(m_tc->storePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("x"));
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("y"));
     struct stat st;
-    QCOMPARE(::stat(QFile::encodeName(tc.storePath()).constData(), &st), 0);
+    QCOMPARE(::stat(QFile::encodeName(m_tc->storePath()).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0640u);
-    QCOMPARE(names(tc.dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
-    QCOMPARE(tc.readStore(), QByteArray("[Options]\nfile=\"y\"\n"));
+    QCOMPARE(names(m_tc->dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
+    QCOMPARE(m_tc->readStore(), QByteArray("[Options]\nfile=\"y\"\n"));
 }
 
 void TestSettingsStore::linkedStoreStaysALink()
 {
-    TempConfig tc;
-    QVERIFY(QDir(tc.dir()).mkdir(QStringLiteral("dotfiles")));
-    const QString target = tc.dir() + QLatin1String("/dotfiles/quorvel.ini");
+    QVERIFY(QDir(m_tc->dir()).mkdir(QStringLiteral("dotfiles")));
+    const QString target = m_tc->dir() + QLatin1String("/dotfiles/quorvel.ini");
     writeBytes(target, "[Options]\nfile=\"old\"\n");
-    QVERIFY(QFile::link(QStringLiteral("dotfiles/quorvel.ini"), tc.storePath()));
+    QVERIFY(QFile::link(QStringLiteral("dotfiles/quorvel.ini"), m_tc->storePath()));
     TRegIniFile store(StoreName);
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("new"));
-    QVERIFY(QFileInfo(tc.storePath()).isSymLink());
+    QVERIFY(QFileInfo(m_tc->storePath()).isSymLink());
     QCOMPARE(readBytes(target), QByteArray("[Options]\nfile=\"new\"\n"));
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
         QStringLiteral("new"));

@@ -1,5 +1,6 @@
 #include "platform/linux/ShellOpen.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempConfig.h"
 
 #include <QCoreApplication>
@@ -68,32 +69,6 @@ QString canonical(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
 }
-
-// Sets an environment variable for the lifetime of the object.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_previous(qgetenv(name))
-        , m_hadPrevious(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvOverride()
-    {
-        if (m_hadPrevious)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-    EnvOverride(const EnvOverride&) = delete;
-    EnvOverride& operator=(const EnvOverride&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_previous;
-    bool m_hadPrevious;
-};
 
 // Sends this process's standard error to a file while it lives.
 class StderrCapture {
@@ -175,7 +150,8 @@ private:
     QString m_cwd;
     QString m_out;
     int m_runs = 0;
-    std::optional<EnvOverride> m_path;
+    std::optional<ScopedEnvironment> m_path;
+    std::optional<ScopedEnvironment> m_recorderOut;
     QString m_previousCwd;
     int m_savedStdin = -1;
 };
@@ -246,12 +222,12 @@ void TestShellOpen::cleanupTestCase()
 void TestShellOpen::init()
 {
     m_out = QDir(m_root.path()).filePath(QStringLiteral("record-%1.txt").arg(++m_runs));
-    qputenv("SOLVANE_RECORDER_OUT", QFile::encodeName(m_out));
+    m_recorderOut.emplace("SOLVANE_RECORDER_OUT", QFile::encodeName(m_out));
 }
 
 void TestShellOpen::cleanup()
 {
-    qunsetenv("SOLVANE_RECORDER_OUT");
+    m_recorderOut.reset();
 }
 
 void TestShellOpen::checkDetached(const Record& record)
@@ -467,7 +443,7 @@ void TestShellOpen::reportsFailure()
     QFETCH(bool, withoutDesktopHandler);
     QFETCH(QString, reason);
 
-    std::optional<EnvOverride> path;
+    std::optional<ScopedEnvironment> path;
     if (withoutDesktopHandler)
         path.emplace("PATH", QFile::encodeName(m_emptyBin));
 
