@@ -1,6 +1,8 @@
 #include "platform/image/BmpCheck.h"
+#include "tools/bitmaps/BmpWriter.h"
 
 #include <climits>
+#include <cstdint>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -8,19 +10,24 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
-void putU16(QByteArray& b, qsizetype at, quint16 v)
+QByteArray toByteArray(const Bytes& bytes)
 {
-    b[at] = char(v & 0xff);
-    b[at + 1] = char(v >> 8);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-void putU32(QByteArray& b, qsizetype at, quint32 v)
+// Entry i is a grey of level 17 * i (for up to 16 entries).
+std::vector<Rgb> greys(int entries)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xff);
+    std::vector<Rgb> palette;
+    for (int i = 0; i < entries; ++i) {
+        const auto level = std::uint8_t((17 * i) & 0xff);
+        palette.push_back({ level, level, level });
+    }
+    return palette;
 }
 
 // The fields of a BMP file to build; pixel bytes are a recognisable pattern.
@@ -42,98 +49,60 @@ struct Bmp {
 
     QByteArray bytes() const
     {
+        BmpHeader header;
+        header.infoSize = infoSize;
+        header.width = width;
+        header.height = height;
+        header.planes = planes;
+        header.bits = bits;
+        header.compression = compression;
+        header.colorsUsed = colorsUsed;
+
         const bool core = infoSize == 12;
         const int entries = paletteEntries >= 0 ? paletteEntries : (bits <= 8 ? 1 << bits : 0);
         const int entrySize = core ? 3 : 4;
-        const int masks = (infoSize == 40 && compression == 3) ? 12 : 0;
-        const qint64 offset = 14 + infoSize + masks + qint64(entries) * entrySize;
+        const qint64 palette = 14 + infoSize + qint64(bmpMaskBytes(header));
+        const qint64 offset = palette + qint64(entries) * entrySize;
         const qint64 rows = height < 0 ? -qint64(height) : qint64(height);
         const qint64 stride = (qint64(width) * bits + 31) / 32 * 4;
         const qint64 data = dataBytes >= 0 ? dataBytes : stride * rows;
+        const qint64 size = offset + data;
+        header.fileSize = quint32(fileSizeField >= 0 ? fileSizeField : size);
+        header.dataOffset = quint32(offsetField >= 0 ? offsetField : offset);
+        header.imageSize = quint32(data);
 
         // Fields are written into room for the largest header, then the file is cut
         // to its size, so that headers cut short stay cut short.
-        const qint64 size = offset + data;
-        QByteArray b(qMax<qint64>(size, 14 + 124 + 12), '\0');
-        b[0] = 'B';
-        b[1] = 'M';
-        putU32(b, 2, quint32(fileSizeField >= 0 ? fileSizeField : size));
-        putU32(b, 10, quint32(offsetField >= 0 ? offsetField : offset));
-        putU32(b, 14, infoSize);
-        if (core) {
-            putU16(b, 18, quint16(width));
-            putU16(b, 20, quint16(height));
-            putU16(b, 22, planes);
-            putU16(b, 24, bits);
-        } else {
-            putU32(b, 18, quint32(width));
-            putU32(b, 22, quint32(height));
-            putU16(b, 26, planes);
-            putU16(b, 28, bits);
-            putU32(b, 30, compression);
-            putU32(b, 34, quint32(data));
-            putU32(b, 46, colorsUsed);
-            if (compression == 3) {
-                // 8-8-8 or 5-6-5 masks, in the header (V4, V5) or after it.
-                const qsizetype at = 54;
-                const bool wide = bits == 32;
-                putU32(b, at, wide ? 0x00ff0000 : 0xf800);
-                putU32(b, at + 4, wide ? 0x0000ff00 : 0x07e0);
-                putU32(b, at + 8, wide ? 0x000000ff : 0x001f);
-            }
-        }
-        // Palette entry i is a grey of level 17 * i (for up to 16 entries).
-        for (int i = 0; i < entries; ++i) {
-            const qsizetype at = 14 + infoSize + masks + qsizetype(i) * entrySize;
-            const char level = char((17 * i) & 0xff);
-            b[at] = b[at + 1] = b[at + 2] = level;
-        }
-        b.resize(size);
+        Bytes b(std::size_t(qMax<qint64>(size, 14 + 124 + 12)), 0);
+        writeBmpHeaders(b, header);
+        writePalette(b, std::size_t(palette), greys(entries), entrySize);
+        b.resize(std::size_t(size));
         for (qint64 i = offset; i < size; ++i)
-            b[i] = char((i * 37) & 0xff);
-        return b;
+            b[std::size_t(i)] = std::uint8_t((i * 37) & 0xff);
+        return toByteArray(b);
     }
 };
 
-// A 5 x 3 picture of 4 bits whose palette is the greys above; row 0 is the top.
+// A 5 x 3 picture of 4 bits whose palette is the greys above: pixel (x, y) has index
+// x + 3 * y; row 0 is the top.
 QByteArray fourBitPicture()
 {
-    Bmp bmp;
-    bmp.width = 5;
-    bmp.height = 3;
-    bmp.bits = 4;
-    QByteArray b = bmp.bytes();
-    const qsizetype offset = 14 + 40 + 64;
-    // Rows bottom-up, 4 bytes each: pixel (x, y) gets index x + 3 * y.
-    for (int y = 0; y < 3; ++y) {
-        const qsizetype row = offset + (2 - y) * 4;
-        for (int byte = 0; byte < 4; ++byte)
-            b[row + byte] = '\0';
-        for (int x = 0; x < 5; ++x) {
-            const int index = x + 3 * y;
-            const qsizetype at = row + x / 2;
-            b[at] = char(quint8(b[at]) | (x % 2 == 0 ? index << 4 : index));
-        }
-    }
-    return b;
+    RgbImage image { 5, 3, {} };
+    const std::vector<Rgb> palette = greys(16);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            image.pixels.push_back(palette[std::size_t(x + 3 * y)]);
+    return toByteArray(encodeBmp4(image, palette));
 }
 
 // A 3 x 2 picture of 24 bits: pixel (x, y) is red 10x+1, green 20y+2, blue 30.
 QByteArray twentyFourBitPicture()
 {
-    Bmp bmp;
-    bmp.width = 3;
-    bmp.height = 2;
-    QByteArray b = bmp.bytes();
-    for (int y = 0; y < 2; ++y) {
-        const qsizetype row = 54 + (1 - y) * 12;
-        for (int x = 0; x < 3; ++x) {
-            b[row + 3 * x] = char(30);
-            b[row + 3 * x + 1] = char(20 * y + 2);
-            b[row + 3 * x + 2] = char(10 * x + 1);
-        }
-    }
-    return b;
+    RgbImage image { 3, 2, {} };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.pixels.push_back({ std::uint8_t(10 * x + 1), std::uint8_t(20 * y + 2), 30 });
+    return toByteArray(encodeBmp24(image));
 }
 
 // An 8-bit RLE picture of 4 x 2: two runs per row, end of line, end of picture.
@@ -153,10 +122,11 @@ QByteArray rle8Picture()
     return b;
 }
 
-QByteArray withU32(QByteArray b, qsizetype at, quint32 v)
+QByteArray withU32(const QByteArray& b, qsizetype at, quint32 v)
 {
-    putU32(b, at, v);
-    return b;
+    Bytes bytes(b.begin(), b.end());
+    putU32(bytes, std::size_t(at), v);
+    return toByteArray(bytes);
 }
 
 QByteArray randomBytes(qsizetype n)
@@ -210,6 +180,7 @@ void TestBmpCheck::plausibleFilesLoad_data()
     QTest::addColumn<QSize>("size");
 
     QTest::newRow("4 bits") << fourBitPicture() << QSize(5, 3);
+    QTest::newRow("4 bits, colour count zero") << withU32(fourBitPicture(), 46, 0) << QSize(5, 3);
     QTest::newRow("24 bits") << twentyFourBitPicture() << QSize(3, 2);
     Bmp bmp;
     bmp.infoSize = 12;
