@@ -3,7 +3,7 @@
 #include "platform/text/WholeNumber.h"
 
 bool startTimeReached(const QString& clockHour, const QString& clockMinute, const QString& alarmHour,
-                      const QString& alarmMinute)
+    const QString& alarmMinute)
 {
     const qint32 startHour = strToInt(alarmHour);
     if (startHour != strToInt(clockHour))
@@ -15,11 +15,6 @@ bool startTimeReached(const QString& clockHour, const QString& clockMinute, cons
 QString quotedParameters(const QString& params)
 {
     return QLatin1Char('"') + params + QLatin1Char('"');
-}
-
-QString padStartTimeText(const QString& text)
-{
-    return text.size() == 1 ? QLatin1Char('0') + text : text;
 }
 
 int msecsToNextTick(int currentMsec)

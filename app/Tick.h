@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/TimeFormat.h"
+
 #include <QString>
 
 // The pure logic of the clock window: the tick's comparison, the parameter text,
@@ -9,13 +11,10 @@
 // numbers. Converts the start hour, then the clock hour; the minutes only when the
 // hours are equal. Raises ConvertError for a text that is no whole number.
 bool startTimeReached(const QString& clockHour, const QString& clockMinute, const QString& alarmHour,
-                      const QString& alarmMinute);
+    const QString& alarmMinute);
 
 // The parameter text of the launch: the stored parameters in double quotes, whatever they hold.
 QString quotedParameters(const QString& params);
-
-// A text exactly one character long gets a "0" in front; any other is left unchanged.
-QString padStartTimeText(const QString& text);
 
 // Milliseconds from a wall-clock time to just after its next whole second, so each
 // tick shows a new second.

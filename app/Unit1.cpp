@@ -3,11 +3,12 @@
 
 #include "app/Tick.h"
 #include "appearance/Appearance.h"
+#include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
-#include "platform/widgets/PaletteColor.h"
 #include "platform/Platform.h"
 #include "platform/text/TimeFormat.h"
+#include "platform/widgets/PaletteColor.h"
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
@@ -61,6 +62,8 @@ TForm1::TForm1(QWidget* parent)
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TForm1::handleTick);
     armTimer();
+    connect(Start, &LabelControl::clicked, this, &TForm1::StartClick);
+    connect(Prog, &LabelControl::clicked, this, &TForm1::ProgClick);
 
     FormCreate();
     m_created = true;
@@ -120,8 +123,10 @@ void TForm1::FormCreate()
         move(Settings->ReadInteger(section::MainForm, key::Left, defaults::MainFormLeft), y());
     });
     runReported([this] {
-        ApplyAppearance(appearanceTargets(), [] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
-                        [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
+        ApplyAppearance(
+            appearanceTargets(),
+            [] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
+            [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
     });
     AlarmHour = padStartTimeText(AlarmHour);
     AlarmMinute = padStartTimeText(AlarmMinute);
@@ -138,9 +143,7 @@ void TForm1::FormDestroy()
     Settings = nullptr;
 }
 
-void TForm1::FormClose()
-{
-}
+void TForm1::FormClose() { }
 
 void TForm1::Timer1Timer()
 {
@@ -157,6 +160,30 @@ void TForm1::Timer1Timer()
     const QString file = Settings->ReadString(section::Options, key::File, defaults::FileLaunch);
     LaunchFile(file, quotedParameters(params), dir, SW_SHOW);
     close();
+}
+
+namespace {
+
+void showOptions()
+{
+    if (!Form4)
+        return;
+    Form4->setWindowState(Form4->windowState() & ~Qt::WindowMinimized);
+    Form4->show();
+    Form4->raise();
+    Form4->activateWindow();
+}
+
+}
+
+void TForm1::StartClick()
+{
+    showOptions();
+}
+
+void TForm1::ProgClick()
+{
+    showOptions();
 }
 
 void TForm1::handleTick()

@@ -2,10 +2,10 @@
 
 #include "appearance/Appearance.h"
 
+#include <memory>
 #include <QColor>
 #include <QSet>
 #include <QWidget>
-#include <memory>
 
 class ImageControl;
 class LabelControl;
@@ -65,6 +65,9 @@ public:
     void FormDestroy();
     void FormClose();
     void Timer1Timer();
+    // Show the Options dialog, not modal, or bring it to the front when it is open.
+    void StartClick();
+    void ProgClick();
 
     // What the timer runs: the tick, and a report of its error. An error of the tick recurs
     // at every tick (a bad start time, an unreadable program line), so each distinct text

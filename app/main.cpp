@@ -1,4 +1,5 @@
 #include "app/Unit1.h"
+#include "options/Unit4.h"
 #include "platform/Application.h"
 
 #include <cstdio>
@@ -33,6 +34,11 @@ int main(int argc, char** argv)
     TForm1 form1;
     // A close during the creation has already ended the application: the message loop
     // that was running then (an error box's) is gone, so none is started.
+    if (form1.isClosed())
+        return 0;
+    // The Options dialog, hidden until the start time or the program line is clicked; it is
+    // handed what its close writes. Destroyed before form1, without its close handler.
+    TForm4 form4({ form1.Start, form1.Prog, form1.appearanceTargets(), &AlarmHour, &AlarmMinute });
     if (form1.isClosed())
         return 0;
     form1.show();

@@ -29,3 +29,8 @@ QString formatClockText(const QTime& time, QChar separator)
     auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     return two(time.hour()) + separator + two(time.minute()) + separator + two(time.second());
 }
+
+QString padStartTimeText(const QString& text)
+{
+    return text.size() == 1 ? QLatin1Char('0') + text : text;
+}

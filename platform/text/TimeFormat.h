@@ -13,3 +13,7 @@ QChar systemTimeSeparator();
 
 // "hh:mm:ss" with the given separator in place of each colon: hours 00 to 23 in every locale.
 QString formatClockText(const QTime& time, QChar separator);
+
+// The start hour and minute texts: one exactly one character long gets a "0" in front;
+// any other, the empty text included, is left unchanged.
+QString padStartTimeText(const QString& text);

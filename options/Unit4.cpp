@@ -1,0 +1,229 @@
+#include "options/Unit4.h"
+#include "ui_Unit4.h"
+
+#include "platform/Application.h"
+#include "platform/text/TimeFormat.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/DriveComboBox.h"
+#include "platform/widgets/FileListBox.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/LabelControl.h"
+#include "platform/widgets/UpDown.h"
+#include "settings/Settings.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QMouseEvent>
+#include <QStackedLayout>
+
+TForm4* Form4 = nullptr;
+
+using namespace settings;
+
+namespace {
+
+// A load step whose read fails is reported and gives its control the reader's default,
+// so that no layout text survives to be stored over the user's setting by the next close.
+QString readString(QLatin1String section, QLatin1String key, const QString& defaultValue)
+{
+    try {
+        return Settings->ReadString(section, key, defaultValue);
+    } catch (...) {
+        reportCurrentException();
+        return defaultValue;
+    }
+}
+
+int readInteger(QLatin1String section, QLatin1String key, int defaultValue)
+{
+    try {
+        return Settings->ReadInteger(section, key, defaultValue);
+    } catch (...) {
+        reportCurrentException();
+        return defaultValue;
+    }
+}
+
+}
+
+TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_ui(std::make_unique<Ui::TForm4>())
+    , m_targets(targets)
+{
+    Form4 = this;
+    m_ui->setupUi(this);
+    TreeView1 = m_ui->TreeView1;
+    Button1 = m_ui->Button1;
+    PageControl1 = m_ui->PageControl1;
+    TabSheet1 = m_ui->TabSheet1;
+    GroupBox3 = m_ui->GroupBox3;
+    Edit2 = m_ui->Edit2;
+    UpDown2 = m_ui->UpDown2;
+    Edit1 = m_ui->Edit1;
+    UpDown1 = m_ui->UpDown1;
+    GroupBox4 = m_ui->GroupBox4;
+    Label4 = m_ui->Label4;
+    Label5 = m_ui->Label5;
+    Label6 = m_ui->Label6;
+    ComboBox1 = m_ui->ComboBox1;
+    ComboBox2 = m_ui->ComboBox2;
+    DirectoryListBox2 = m_ui->DirectoryListBox2;
+    DriveComboBox2 = m_ui->DriveComboBox2;
+    TabSheet2 = m_ui->TabSheet2;
+    Label1 = m_ui->Label1;
+    Label2 = m_ui->Label2;
+    Edit3 = m_ui->Edit3;
+    Edit4 = m_ui->Edit4;
+    DirectoryListBox1 = m_ui->DirectoryListBox1;
+    FileListBox1 = m_ui->FileListBox1;
+    DriveComboBox1 = m_ui->DriveComboBox1;
+    FilterComboBox1 = m_ui->FilterComboBox1;
+    TabSheet3 = m_ui->TabSheet3;
+    Panel1 = m_ui->Panel1;
+
+    // The pages sit inside the page control's frame, as with hidden tabs.
+    PageControl1->layout()->setContentsMargins(2, 2, 2, 2);
+    showPage(TabSheet1);
+
+    // The bindings of the stored layout: spinners to their edits, the file chain, and
+    // (our choice) the skin page's drive box to the skin directory list.
+    UpDown2->setAssociate(Edit2);
+    UpDown1->setAssociate(Edit1);
+    DirectoryListBox1->setFileList(FileListBox1);
+    FileListBox1->setFileEdit(Edit3);
+    DriveComboBox1->setDirList(DirectoryListBox1);
+    FilterComboBox1->setFileList(FileListBox1);
+    DriveComboBox2->setDirList(DirectoryListBox2);
+    // The layout's File text, which the binding above replaced by the mask.
+    Edit3->setText(QStringLiteral("*.*"));
+
+    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    TreeView1->viewport()->installEventFilter(this);
+
+    FormCreate();
+}
+
+TForm4::~TForm4()
+{
+    if (Form4 == this)
+        Form4 = nullptr;
+}
+
+void TForm4::setFontPixelSize(int pixels)
+{
+    QFont f = font();
+    f.setPixelSize(pixels);
+    setFont(f);
+}
+
+void TForm4::FormCreate()
+{
+    Edit2->setText(readString(section::Options, key::Hour, defaults::HourDialog));
+    Edit1->setText(readString(section::Options, key::Min, defaults::MinDialog));
+    move(x(), readInteger(section::OptionsForm, key::Top, defaults::OptionsFormTop));
+    move(readInteger(section::OptionsForm, key::Left, defaults::OptionsFormLeft), y());
+    enterStoredDirectory(DirectoryListBox1, readString(section::Options, key::Dir, defaults::DirDialog));
+    enterStoredDirectory(
+        DirectoryListBox2, readString(section::Options, key::SkinDir, defaultSkinDirectory()));
+    ComboBox1->setCurrentText(readString(section::Options, key::TextColor, defaults::TextColor));
+    ComboBox2->setCurrentText(readString(section::Options, key::BackColor, defaults::BackColor));
+    Edit3->setText(readString(section::Options, key::File, defaults::FileDialog));
+    Edit4->setText(readString(section::Options, key::Params, defaults::ParamsDialog));
+}
+
+void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directory)
+{
+    try {
+        list->setDirectory(directory);
+        return;
+    } catch (...) {
+        reportCurrentException();
+    }
+    QString parent = DirectoryListBox::normalized(directory);
+    while (parent != QLatin1String("/")) {
+        parent = QDir::cleanPath(parent + QLatin1String("/.."));
+        try {
+            list->setDirectory(parent);
+            return;
+        } catch (...) {
+        }
+    }
+}
+
+void TForm4::TreeView1DblClick()
+{
+    auto selected = [this](int position) {
+        const QTreeWidgetItem* node = TreeView1->topLevelItem(position);
+        return node && node->isSelected();
+    };
+    if (selected(0))
+        showPage(TabSheet1);
+    else if (selected(1))
+        showPage(TabSheet2);
+    else
+        showPage(TabSheet3);
+}
+
+void TForm4::showPage(QWidget* page)
+{
+    PageControl1->setCurrentWidget(page);
+    for (QWidget* sheet : { TabSheet1, TabSheet2, TabSheet3 })
+        sheet->setVisible(sheet == page);
+}
+
+void TForm4::Button1Click()
+{
+    close();
+}
+
+void TForm4::FormClose()
+{
+    Settings->WriteInteger(section::OptionsFormWrite, key::LeftWrite, x());
+    Settings->WriteInteger(section::OptionsFormWrite, key::TopWrite, y());
+    Settings->WriteString(section::Options, key::File, Edit3->text());
+    Settings->WriteString(section::Options, key::Params, Edit4->text());
+    Settings->WriteString(section::Options, key::Dir, DirectoryListBox1->directory());
+    m_targets.Prog->setText(Edit3->text() + QLatin1Char(' ') + Edit4->text());
+    Settings->WriteString(section::Options, key::Hour, Edit2->text());
+    Settings->WriteString(section::Options, key::Min, Edit1->text());
+    Settings->WriteString(section::Options, key::BackColor, ComboBox2->currentText());
+    Settings->WriteString(section::Options, key::TextColor, ComboBox1->currentText());
+    Settings->WriteString(section::Options, key::SkinDir, DirectoryListBox2->directory());
+    QString& hour = *m_targets.AlarmHour;
+    QString& minute = *m_targets.AlarmMinute;
+    hour = Settings->ReadString(section::Options, key::Hour, Edit2->text());
+    minute = Settings->ReadString(section::Options, key::Min, Edit1->text());
+    hour = padStartTimeText(hour);
+    minute = padStartTimeText(minute);
+    m_targets.Start->setText(hour + QLatin1Char(':') + minute);
+    ApplyAppearance(m_targets.appearance, ComboBox1->currentText(), ComboBox2->currentText());
+}
+
+void TForm4::closeEvent(QCloseEvent* event)
+{
+    try {
+        FormClose();
+    } catch (...) {
+        event->ignore();
+        reportCurrentException();
+        return;
+    }
+    event->accept();
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TreeView1->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            // The first click of the double click has selected the node under the mouse.
+            TreeView1DblClick();
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            // A click beside the nodes keeps the selection, as the tree of the original does.
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (!TreeView1->itemAt(press->position().toPoint()))
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,176 @@
+#include "platform/widgets/DirectoryListBox.h"
+
+#include "platform/Application.h"
+#include "platform/Errors.h"
+#include "platform/widgets/FileListBox.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int PathRole = Qt::UserRole;
+constexpr int LevelRole = Qt::UserRole + 1;
+constexpr int IndentPerLevel = 8;
+
+// Draws each entry indented by its depth below the root.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem indented(option);
+        indented.rect.setLeft(option.rect.left() + index.data(LevelRole).toInt() * IndentPerLevel);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += index.data(LevelRole).toInt() * IndentPerLevel;
+        if (const auto* list = qobject_cast<const DirectoryListBox*>(parent()))
+            size.setHeight(list->itemHeight());
+        return size;
+    }
+};
+
+// Reads the sub-directories of a directory, or raises the error that stops entering it.
+QStringList readSubdirectories(const QString& directory)
+{
+    const QByteArray native = QFile::encodeName(directory);
+    DIR* handle = ::opendir(native.constData());
+    if (!handle) {
+        const int error = errno;
+        throw SolvaneError(QStringLiteral("Cannot open the directory \"%1\": %2")
+                               .arg(directory, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    ::closedir(handle);
+    QDir dir(directory);
+    return dir.entryList(
+        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+}
+
+}
+
+DirectoryListBox::DirectoryListBox(QWidget* parent)
+    : QListWidget(parent)
+{
+    setItemDelegate(new IndentDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    // Entering happens on a double click or Enter only, whatever the style says of single clicks.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const QString start = normalized(QDir::currentPath());
+    try {
+        fill(readSubdirectories(start));
+        m_directory = start;
+    } catch (const SolvaneError&) {
+        m_directory = QStringLiteral("/");
+        fill({});
+    }
+}
+
+QString DirectoryListBox::normalized(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+void DirectoryListBox::setDirectory(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QString target = normalized(path);
+    if (!QFileInfo(target).isDir())
+        throw SolvaneError(
+            QStringLiteral("Cannot open the directory \"%1\": %2")
+                .arg(target,
+                    QString::fromLocal8Bit(std::strerror(QFileInfo::exists(target) ? ENOTDIR : ENOENT))));
+    const QStringList subdirectories = readSubdirectories(target);
+    const bool changed = target != m_directory;
+    m_directory = target;
+    fill(subdirectories);
+    if (!changed)
+        return;
+    if (m_fileList)
+        m_fileList->setDirectory(m_directory);
+    Q_EMIT directoryChanged(m_directory);
+}
+
+void DirectoryListBox::setFileList(FileListBox* list)
+{
+    m_fileList = list;
+    if (m_fileList)
+        m_fileList->setDirectory(m_directory);
+}
+
+void DirectoryListBox::setItemHeight(int pixels)
+{
+    m_itemHeight = pixels;
+    doItemsLayout();
+}
+
+void DirectoryListBox::fill(const QStringList& subdirectories)
+{
+    clear();
+    const QStyle* s = style();
+    const QIcon open = s->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = s->standardIcon(QStyle::SP_DirIcon);
+
+    auto add = [this](const QIcon& icon, const QString& text, const QString& path, int level) {
+        auto* item = new QListWidgetItem(icon, text, this);
+        item->setData(PathRole, path);
+        item->setData(LevelRole, level);
+        return item;
+    };
+
+    add(open, QStringLiteral("/"), QStringLiteral("/"), 0);
+    QString path;
+    int level = 0;
+    for (const QString& part : m_directory.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        add(open, part, path, ++level);
+    }
+    QListWidgetItem* current = item(count() - 1);
+    const QString prefix = m_directory == QLatin1String("/") ? m_directory : m_directory + QLatin1Char('/');
+    for (const QString& name : subdirectories)
+        add(closed, name, prefix + name, level + 1);
+    setCurrentItem(current);
+    scrollToItem(current);
+}
+
+void DirectoryListBox::openEntry(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    const QString path = item->data(PathRole).toString();
+    try {
+        setDirectory(path);
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+void DirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openEntry(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void DirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListWidgetItem* hit = itemAt(event->position().toPoint());
+    if (hit && event->button() == Qt::LeftButton) {
+        openEntry(hit);
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QListWidget>
+
+class FileListBox;
+
+// A directory list: the path of its directory from the root down, then the directory's
+// sub-directories, sorted (hidden ones left out). Opening an entry, by double click or
+// with Enter, enters it; a single click only selects it. Every change of directory goes
+// to the bound file list (FileList) and to directoryChanged.
+class DirectoryListBox : public QListWidget {
+    Q_OBJECT
+    Q_PROPERTY(int itemHeight READ itemHeight WRITE setItemHeight)
+public:
+    explicit DirectoryListBox(QWidget* parent = nullptr);
+
+    // Absolute, without a trailing '/' except the root itself.
+    QString directory() const { return m_directory; }
+
+    // Enters a directory (a relative text is taken from the process's current directory).
+    // Raises SolvaneError when it cannot be entered; the list then stays where it was.
+    // The empty text changes nothing.
+    void setDirectory(const QString& path);
+
+    FileListBox* fileList() const { return m_fileList; }
+    void setFileList(FileListBox* list);
+
+    int itemHeight() const { return m_itemHeight; }
+    void setItemHeight(int pixels);
+
+    // The directory text that setDirectory would enter for a path.
+    static QString normalized(const QString& path);
+
+Q_SIGNALS:
+    void directoryChanged(const QString& directory);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    // Enters the entry's directory; an error goes to the error report.
+    void openEntry(QListWidgetItem* item);
+    void fill(const QStringList& subdirectories);
+
+    QString m_directory;
+    FileListBox* m_fileList = nullptr;
+    int m_itemHeight = 16;
+};

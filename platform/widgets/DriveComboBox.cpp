@@ -1,0 +1,121 @@
+#include "platform/widgets/DriveComboBox.h"
+
+#include "platform/Application.h"
+#include "platform/widgets/DirectoryListBox.h"
+
+#include <algorithm>
+#include <QDir>
+#include <QStorageInfo>
+
+namespace {
+
+bool underSystemMount(const QString& root)
+{
+    for (const char* system : { "/proc", "/sys", "/dev", "/run" }) {
+        const QLatin1String prefix(system);
+        if (root == prefix || root.startsWith(prefix + QLatin1Char('/'))) {
+            // Removable media mounted by the desktop live under /run/media.
+            if (root.startsWith(QLatin1String("/run/media/")))
+                return false;
+            return true;
+        }
+    }
+    return false;
+}
+
+}
+
+DriveComboBox::DriveComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(false);
+    setDrives(mountedDrives());
+    connect(this, &QComboBox::activated, this, &DriveComboBox::chooseDrive);
+}
+
+QList<DriveComboBox::Drive> DriveComboBox::mountedDrives()
+{
+    QList<Drive> drives { { QStringLiteral("/"), QString() } };
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady())
+            continue;
+        const QString root = volume.rootPath();
+        if (!volume.device().startsWith("/dev/") || underSystemMount(root))
+            continue;
+        if (root == QLatin1String("/")) {
+            drives.first().label = volume.name();
+            continue;
+        }
+        drives.append({ root, volume.name() });
+    }
+    std::sort(
+        drives.begin() + 1, drives.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });
+    return drives;
+}
+
+void DriveComboBox::setDrives(const QList<Drive>& drives)
+{
+    const QSignalBlocker quiet(this);
+    clear();
+    for (const Drive& d : drives)
+        addItem(d.label.isEmpty() ? d.root : QStringLiteral("%1 [%2]").arg(d.root, d.label), d.root);
+    if (m_dirList)
+        showDriveOf(m_dirList->directory());
+    else
+        setCurrentIndex(count() > 0 ? 0 : -1);
+}
+
+QString DriveComboBox::drive() const
+{
+    return currentData().toString();
+}
+
+QString DriveComboBox::driveOf(const QString& directory) const
+{
+    QString best;
+    for (int i = 0; i < count(); ++i) {
+        const QString root = itemData(i).toString();
+        const bool holds = root == QLatin1String("/") || directory == root
+            || directory.startsWith(root + QLatin1Char('/'));
+        if (holds && root.size() > best.size())
+            best = root;
+    }
+    return best;
+}
+
+void DriveComboBox::setDirList(DirectoryListBox* list)
+{
+    if (m_dirList)
+        disconnect(m_dirList, nullptr, this, nullptr);
+    m_dirList = list;
+    if (!list)
+        return;
+    connect(list, &DirectoryListBox::directoryChanged, this, &DriveComboBox::showDriveOf);
+    showDriveOf(list->directory());
+}
+
+void DriveComboBox::chooseDrive(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    const QString root = itemData(index).toString();
+    setCurrentIndex(index);
+    // Only another drive moves the list: the one it is on leaves it where it is.
+    if (!m_dirList || root == driveOf(m_dirList->directory()))
+        return;
+    try {
+        m_dirList->setDirectory(root);
+    } catch (...) {
+        showDriveOf(m_dirList->directory());
+        reportCurrentException();
+        return;
+    }
+    showDriveOf(m_dirList->directory());
+}
+
+void DriveComboBox::showDriveOf(const QString& directory)
+{
+    const int index = findData(driveOf(directory));
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(index);
+}
