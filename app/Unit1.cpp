@@ -6,9 +6,9 @@
 #include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/widgets/PaletteColor.h"
 #include "platform/Platform.h"
 #include "platform/text/TimeFormat.h"
-#include "platform/widgets/PaletteColor.h"
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
@@ -123,10 +123,8 @@ void TForm1::FormCreate()
         move(Settings->ReadInteger(section::MainForm, key::Left, defaults::MainFormLeft), y());
     });
     runReported([this] {
-        ApplyAppearance(
-            appearanceTargets(),
-            [] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
-            [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
+        ApplyAppearance(appearanceTargets(), [] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
+                        [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
     });
     AlarmHour = padStartTimeText(AlarmHour);
     AlarmMinute = padStartTimeText(AlarmMinute);
@@ -143,7 +141,9 @@ void TForm1::FormDestroy()
     Settings = nullptr;
 }
 
-void TForm1::FormClose() { }
+void TForm1::FormClose()
+{
+}
 
 void TForm1::Timer1Timer()
 {

@@ -2,10 +2,10 @@
 
 #include "appearance/Appearance.h"
 
-#include <memory>
 #include <QColor>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 
 class ImageControl;
 class LabelControl;
