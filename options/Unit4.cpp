@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStackedLayout>
 
@@ -82,6 +83,9 @@ TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
     TabSheet3 = m_ui->TabSheet3;
     Panel1 = m_ui->Panel1;
 
+    // Labels size themselves to their text, keeping their top-left corner.
+    for (QLabel* label : { Label1, Label2, Label4, Label5, Label6 })
+        label->resize(label->sizeHint());
     // The pages sit inside the page control's frame, as with hidden tabs.
     PageControl1->layout()->setContentsMargins(2, 2, 2, 2);
     showPage(TabSheet1);

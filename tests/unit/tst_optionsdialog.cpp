@@ -1,0 +1,742 @@
+#include "support/RecordingPlatform.h"
+#include "support/TempConfig.h"
+
+#include "app/Unit1.h"
+#include "options/Unit4.h"
+#include "platform/Application.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/DriveComboBox.h"
+#include "platform/widgets/FileListBox.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/LabelControl.h"
+#include "platform/widgets/UpDown.h"
+#include "settings/Settings.h"
+
+#include <memory>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The Options dialog with the clock window it writes to, on a store prepared through its
+// file, with recorders in place of the shell and the error report.
+class TestOptionsDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void layout();
+    void freshStore();
+    void loadsTheStore();
+    void closeWritesTheKeysInOrder();
+    void startTime_data();
+    void startTime();
+    void spinners_data();
+    void spinners();
+    void everyWayOfClosingStores_data();
+    void everyWayOfClosingStores();
+    void badColourKeepsTheDialogOpen();
+    void pageChoice();
+    void startAndProgShowOneDialog();
+    void endingDropsTheEdits();
+    void resizeNeitherMovesNorStretches();
+
+    void pickedFileIsStoredWithItsDirectory();
+    void movingTheDirectoryStoresTheMask();
+    void untouchedFileControlsKeepTheFile();
+    void listsOnlyOrdinaryVisibleFiles();
+    void directoryThatCannotBeEnteredIsReported();
+    void storedDirectoryThatCannotBeEntered();
+    void driveBoxesMoveTheirLists();
+
+private:
+    void createWindows();
+    QString storedValue(const QString& key, const QString& section = QStringLiteral("Options")) const;
+    void writeStore(const QByteArray& options);
+    static void doubleClickItem(QListWidget* list, const QString& text);
+
+    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<ScopedRecordingPlatform> m_platform;
+    std::unique_ptr<QTemporaryDir> m_tree;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm4> m_form4;
+};
+
+void TestOptionsDialog::init()
+{
+    m_config = std::make_unique<TempConfig>();
+    QVERIFY(m_config->isValid());
+    m_platform = std::make_unique<ScopedRecordingPlatform>();
+    (*m_platform)->now = QDateTime(QDate(2026, 12, 18), QTime(12, 0, 0));
+
+    // A program tree: files in every letter case, a hidden file, a FIFO, sub-directories.
+    m_tree = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tree->isValid());
+    const QDir root(m_tree->path());
+    for (const char* dir : { "zeta", "Alpha", ".git", "gone" })
+        QVERIFY(root.mkdir(QLatin1String(dir)));
+    for (const char* file : { "b.txt", "A.txt", "noext", ".hidden", "Alpha/inner.sh" }) {
+        QFile f(root.filePath(QLatin1String(file)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(::mkfifo(QFile::encodeName(root.filePath("pipe")).constData(), 0600), 0);
+}
+
+void TestOptionsDialog::cleanup()
+{
+    m_form4.reset();
+    m_form1.reset();
+    m_tree.reset();
+    m_platform.reset();
+    m_config.reset();
+}
+
+void TestOptionsDialog::createWindows()
+{
+    m_form1 = std::make_unique<TForm1>();
+    m_form4 = std::make_unique<TForm4>(OptionsTargets {
+        m_form1->Start, m_form1->Prog, m_form1->appearanceTargets(), &AlarmHour, &AlarmMinute });
+    QCOMPARE(Form4, m_form4.get());
+}
+
+QString TestOptionsDialog::storedValue(const QString& key, const QString& section) const
+{
+    const TRegIniFile store(settings::StoreName);
+    return store.ReadString(section, key, QStringLiteral("<missing>"));
+}
+
+void TestOptionsDialog::writeStore(const QByteArray& options)
+{
+    m_config->writeStore("[Options]\n" + options);
+}
+
+void TestOptionsDialog::doubleClickItem(QListWidget* list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(text));
+    const QPoint at = list->visualItemRect(found.first()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TestOptionsDialog::layout()
+{
+    createWindows();
+    TForm4& f = *m_form4;
+    QCOMPARE(f.windowTitle(), QStringLiteral("Options"));
+    QVERIFY(f.windowFlags() & Qt::WindowMinMaxButtonsHint);
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.font().pixelSize(), 11);
+
+    const QList<std::pair<QWidget*, QRect>> places {
+        { f.TreeView1, { 16, 16, 177, 273 } },
+        { f.Button1, { 16, 296, 65, 25 } },
+        { f.PageControl1, { 200, 14, 305, 276 } },
+        { f.GroupBox3, { 8, 4, 121, 57 } },
+        { f.Edit2, { 16, 20, 25, 21 } },
+        { f.UpDown2, { 41, 20, 15, 21 } },
+        { f.Edit1, { 64, 20, 25, 21 } },
+        { f.UpDown1, { 89, 20, 15, 21 } },
+        { f.GroupBox4, { 8, 68, 281, 185 } },
+        { f.ComboBox1, { 104, 16, 89, 21 } },
+        { f.ComboBox2, { 104, 48, 89, 21 } },
+        { f.DirectoryListBox2, { 104, 81, 161, 64 } },
+        { f.DriveComboBox2, { 104, 152, 161, 19 } },
+        { f.Edit3, { 8, 24, 137, 21 } },
+        { f.Edit4, { 152, 24, 137, 21 } },
+        { f.DirectoryListBox1, { 8, 48, 137, 177 } },
+        { f.FileListBox1, { 152, 48, 137, 177 } },
+        { f.DriveComboBox1, { 8, 232, 137, 19 } },
+        { f.FilterComboBox1, { 152, 231, 137, 21 } },
+        { f.Panel1, { 8, 16, 281, 161 } },
+    };
+    for (const auto& [control, rect] : places)
+        QVERIFY2(control->geometry() == rect, qPrintable(control->objectName()));
+    QCOMPARE(f.Panel1->objectName(), QStringLiteral("Panel1"));
+    QCOMPARE(f.Panel1->parentWidget(), f.TabSheet3);
+    QVERIFY(f.Panel1->children().isEmpty());
+    QCOMPARE(f.Edit2->parentWidget(), f.GroupBox3);
+    QCOMPARE(f.DriveComboBox2->parentWidget(), f.GroupBox4);
+    QCOMPARE(f.FilterComboBox1->parentWidget(), f.TabSheet2);
+
+    QStringList nodes;
+    for (int i = 0; i < f.TreeView1->topLevelItemCount(); ++i) {
+        nodes << f.TreeView1->topLevelItem(i)->text(0);
+        QCOMPARE(f.TreeView1->topLevelItem(i)->childCount(), 0);
+    }
+    QCOMPARE(nodes, QStringList({ "General & Time", "Program", "About" }));
+    QCOMPARE(f.TreeView1->indentation(), 19);
+    QVERIFY(!f.Button1->isDefault() && !f.Button1->autoDefault());
+
+    const QStringList colours { "Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray",
+        "Silver", "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White" };
+    for (QComboBox* box : { f.ComboBox1, f.ComboBox2 }) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        QCOMPARE(items, colours);
+        QVERIFY(box->isEditable());
+    }
+    QCOMPARE(f.FilterComboBox1->count(), 1);
+    QCOMPARE(f.FilterComboBox1->currentText(), QStringLiteral("All files (*.*)"));
+    QCOMPARE(f.FilterComboBox1->mask(), QStringLiteral("*.*"));
+    QVERIFY(!f.FilterComboBox1->isEditable());
+    QCOMPARE(f.UpDown2->maximum(), 23);
+    QCOMPARE(f.UpDown1->maximum(), 59);
+
+    // Every caption fits the box the layout gives it.
+    const QList<std::pair<QLabel*, QPoint>> labels { { f.Label1, { 8, 8 } }, { f.Label2, { 160, 8 } },
+        { f.Label4, { 8, 21 } }, { f.Label5, { 8, 51 } }, { f.Label6, { 8, 80 } } };
+    for (const auto& [label, corner] : labels)
+        QCOMPARE(label->pos(), corner);
+    for (QLabel* label : { f.Label1, f.Label2, f.Label4, f.Label5, f.Label6 })
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+            qPrintable(label->objectName()));
+    for (QGroupBox* box : { f.GroupBox3, f.GroupBox4 })
+        QVERIFY2(
+            box->width() > box->fontMetrics().horizontalAdvance(box->title()) + 16, qPrintable(box->title()));
+    QVERIFY(f.Button1->width() > f.Button1->fontMetrics().horizontalAdvance(f.Button1->text()) + 8);
+    for (const QString& node : nodes)
+        QVERIFY(f.TreeView1->viewport()->width() > f.TreeView1->fontMetrics().horizontalAdvance(node) + 19);
+
+    // The tab order of the layout, page by page.
+    const QStringList expected { "TreeView1", "Button1", "Edit1", "Edit2", "ComboBox1", "ComboBox2",
+        "DirectoryListBox2", "DriveComboBox2", "DirectoryListBox1", "FileListBox1", "DriveComboBox1", "Edit3",
+        "Edit4", "FilterComboBox1" };
+    QStringList chain;
+    QWidget* w = f.TreeView1;
+    do {
+        if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != f.TreeView1);
+    QCOMPARE(chain, expected);
+}
+
+void TestOptionsDialog::freshStore()
+{
+    createWindows();
+    TForm4& f = *m_form4;
+    QCOMPARE(f.pos(), QPoint(0, 0));
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet1);
+    QCOMPARE(f.Edit2->text(), QStringLiteral("7"));
+    QCOMPARE(f.Edit1->text(), QStringLiteral("0"));
+    QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("Lime"));
+    QCOMPARE(f.ComboBox2->currentText(), QStringLiteral("Black"));
+    QCOMPARE(f.DirectoryListBox1->directory(), QStringLiteral("/"));
+    QCOMPARE(f.FileListBox1->directory(), QStringLiteral("/"));
+    QCOMPARE(f.DirectoryListBox2->directory(), settings::defaultSkinDirectory());
+    QVERIFY(f.Edit3->text().isEmpty());
+    QVERIFY(f.Edit4->text().isEmpty());
+    QVERIFY((*m_platform)->errors.isEmpty());
+    // Loading writes nothing.
+    QVERIFY(m_config->readStore().isEmpty());
+}
+
+void TestOptionsDialog::loadsTheStore()
+{
+    writeStore("hour=\"13\"\nmin=\"45\"\nTextColor=\"yellow\"\nBackColor=\"Not a colour\"\nfile=\"run.sh\"\n"
+               "params=\"-v\"\nskindir=\""
+        + QFile::encodeName(m_tree->path()) + "/zeta\"\ndir=\"" + QFile::encodeName(m_tree->path())
+        + "/\"\n[OptionsForm]\ntop=\"40\"\nleft=\"30\"\n");
+    createWindows();
+    TForm4& f = *m_form4;
+    QCOMPARE(f.pos(), QPoint(30, 40));
+    QCOMPARE(f.Edit2->text(), QStringLiteral("13"));
+    QCOMPARE(f.Edit1->text(), QStringLiteral("45"));
+    QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("yellow"));
+    QCOMPARE(f.ComboBox2->currentText(), QStringLiteral("Not a colour"));
+    QCOMPARE(f.Edit3->text(), QStringLiteral("run.sh"));
+    QCOMPARE(f.Edit4->text(), QStringLiteral("-v"));
+    // The directory as the list reports it: without the trailing separator.
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+    QCOMPARE(f.FileListBox1->directory(), m_tree->path());
+    QCOMPARE(f.DirectoryListBox2->directory(), m_tree->path() + "/zeta");
+}
+
+void TestOptionsDialog::closeWritesTheKeysInOrder()
+{
+    createWindows();
+    m_form4->show();
+    QVERIFY(m_form4->close());
+    QVERIFY(!m_form4->isVisible());
+    const QByteArray expected
+        = "[Optionsform]\nLeft=\"0\"\nTop=\"0\"\n[Options]\nfile=\"\"\nparams=\"\"\ndir=\"/\"\n"
+          "hour=\"7\"\nmin=\"0\"\nBackColor=\"Black\"\nTextColor=\"Lime\"\nskindir=\""
+        + settings::defaultSkinDirectory().toUtf8() + "\"\n";
+    QCOMPARE(m_config->readStore(), expected);
+    QCOMPARE(m_form1->Start->text(), QStringLiteral("07:00"));
+    QCOMPARE(m_form1->Prog->text(), QStringLiteral(" "));
+    QCOMPARE(AlarmHour, QStringLiteral("07"));
+    QCOMPARE(AlarmMinute, QStringLiteral("00"));
+    // The controls keep their texts.
+    QCOMPARE(m_form4->Edit2->text(), QStringLiteral("7"));
+    QVERIFY((*m_platform)->errors.isEmpty());
+}
+
+void TestOptionsDialog::startTime_data()
+{
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<QString>("start");
+
+    QTest::newRow("7 and 5") << "7"
+                             << "5"
+                             << "07:05";
+    QTest::newRow("07 stays") << "07"
+                              << "30"
+                              << "07:30";
+    QTest::newRow("empty hour") << ""
+                                << "5"
+                                << ":05";
+    QTest::newRow("three digits stay") << "123"
+                                       << "0"
+                                       << "123:00";
+    QTest::newRow("x as typed") << "x"
+                                << "5"
+                                << "0x:05";
+}
+
+void TestOptionsDialog::startTime()
+{
+    QFETCH(QString, hour);
+    QFETCH(QString, minute);
+    QFETCH(QString, start);
+    createWindows();
+    m_form4->show();
+    m_form4->Edit2->setText(hour);
+    m_form4->Edit1->setText(minute);
+    m_form4->Edit3->setText(QStringLiteral("prog"));
+    QVERIFY(m_form4->close());
+    QCOMPARE(storedValue("hour"), hour);
+    QCOMPARE(storedValue("min"), minute);
+    QCOMPARE(m_form1->Start->text(), start);
+    QCOMPARE(AlarmHour + ':' + AlarmMinute, start);
+
+    // The tick compares with the new start time at once; a time that is no number never launches.
+    (*m_platform)->now = QDateTime(QDate(2026, 12, 18), QTime(hour.toInt(), minute.toInt(), 0));
+    m_form1->handleTick();
+    const bool number = !hour.isEmpty() && hour != QLatin1String("x") && hour.toInt() < 24;
+    QCOMPARE((*m_platform)->launches.size(), number ? 1 : 0);
+    if (hour == QLatin1String("x"))
+        QCOMPARE((*m_platform)->errors, QStringList({ "'0x' is not a valid integer value" }));
+}
+
+void TestOptionsDialog::spinners_data()
+{
+    QTest::addColumn<bool>("hourSpinner");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("hour up") << true << "7" << 1 << "8";
+    QTest::newRow("hour 23 up stays") << true << "23" << 1 << "23";
+    QTest::newRow("hour 0 down stays") << true << "0" << -1 << "0";
+    QTest::newRow("leading zero dropped") << true << "07" << 1 << "8";
+    QTest::newRow("beyond the range comes back") << true << "99" << -1 << "22";
+    QTest::newRow("blanks around a number") << true << " 5 " << -1 << "4";
+    QTest::newRow("abc steps from the last number") << true << "abc" << 1 << "13";
+    QTest::newRow("empty steps from the last number") << true << "" << -1 << "11";
+    QTest::newRow("minute 59 up stays") << false << "59" << 1 << "59";
+    QTest::newRow("minute 0 down stays") << false << "0" << -1 << "0";
+    QTest::newRow("minute up") << false << "30" << 1 << "31";
+}
+
+void TestOptionsDialog::spinners()
+{
+    QFETCH(bool, hourSpinner);
+    QFETCH(QString, text);
+    QFETCH(int, step);
+    QFETCH(QString, result);
+    writeStore("hour=\"12\"\nmin=\"20\"\n");
+    createWindows();
+    m_form4->show();
+    QLineEdit* edit = hourSpinner ? m_form4->Edit2 : m_form4->Edit1;
+    UpDownControl* spinner = hourSpinner ? m_form4->UpDown2 : m_form4->UpDown1;
+
+    const QString stored = edit->text();
+    // By the key, while the edit has the focus.
+    edit->setText(text);
+    edit->setFocus();
+    QTest::keyClick(edit, step > 0 ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(edit->text(), result);
+
+    // By the arrow, from the same start.
+    edit->setText(stored);
+    edit->setText(text);
+    const QList<QToolButton*> arrows = spinner->findChildren<QToolButton*>();
+    QCOMPARE(arrows.size(), 2);
+    QToolButton* arrow = nullptr;
+    for (QToolButton* b : arrows)
+        if (b->arrowType() == (step > 0 ? Qt::UpArrow : Qt::DownArrow))
+            arrow = b;
+    QVERIFY(arrow);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    QCOMPARE(edit->text(), result);
+}
+
+void TestOptionsDialog::everyWayOfClosingStores_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("Ok button") << 0;
+    QTest::newRow("close of the window") << 1;
+    QTest::newRow("window manager's close") << 2;
+}
+
+void TestOptionsDialog::everyWayOfClosingStores()
+{
+    QFETCH(int, way);
+    createWindows();
+    m_form4->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form4.get()));
+    m_form4->move(50, 60);
+    m_form4->Edit2->setText(QStringLiteral("9"));
+    m_form4->Edit4->setText(QStringLiteral("a b"));
+    m_form4->ComboBox1->setCurrentText(QStringLiteral("Red"));
+    if (way == 0)
+        QTest::mouseClick(m_form4->Button1, Qt::LeftButton);
+    else if (way == 1)
+        m_form4->close();
+    else
+        m_form4->windowHandle()->close();
+    QTRY_VERIFY(!m_form4->isVisible());
+    QCOMPARE(storedValue("hour"), QStringLiteral("9"));
+    QCOMPARE(storedValue("params"), QStringLiteral("a b"));
+    QCOMPARE(storedValue("Left", "OptionsForm"), QStringLiteral("50"));
+    QCOMPARE(storedValue("Top", "OptionsForm"), QStringLiteral("60"));
+    QCOMPARE(m_form1->Start->text(), QStringLiteral("09:00"));
+    QCOMPARE(m_form1->Prog->text(), QStringLiteral(" a b"));
+    QCOMPARE(m_form1->Time->fontColor(), QColor(255, 0, 0));
+    // The dialog stays alive for the next showing, with its values.
+    QVERIFY(Form4);
+    QCOMPARE(m_form4->Edit2->text(), QStringLiteral("9"));
+}
+
+void TestOptionsDialog::badColourKeepsTheDialogOpen()
+{
+    createWindows();
+    m_form4->show();
+    m_form4->Edit2->setText(QStringLiteral("8"));
+    m_form4->ComboBox1->setCurrentText(QStringLiteral("Yellow"));
+    m_form4->ComboBox2->setCurrentText(QStringLiteral("Nope"));
+    QVERIFY(!m_form4->close());
+    QVERIFY(m_form4->isVisible());
+    QCOMPARE((*m_platform)->errors, QStringList({ "'clNope' is not a valid integer value" }));
+    // Steps before the colours are done: the store, the start time and the captions.
+    QCOMPARE(storedValue("BackColor"), QStringLiteral("Nope"));
+    QCOMPARE(storedValue("skindir"), settings::defaultSkinDirectory());
+    QCOMPARE(AlarmHour, QStringLiteral("08"));
+    QCOMPARE(m_form1->Start->text(), QStringLiteral("08:00"));
+    QCOMPARE(m_form1->Start->fontColor(), QColor(255, 255, 0));
+    QCOMPARE(m_form1->Start->color(), QColor(0, 0, 0));
+    QCOMPARE(m_form1->Time->fontColor(), QColor(0, 255, 0));
+
+    m_form4->ComboBox2->setCurrentText(QStringLiteral("Navy"));
+    QVERIFY(m_form4->close());
+    QVERIFY(!m_form4->isVisible());
+    QCOMPARE((*m_platform)->errors.size(), 1);
+    QCOMPARE(storedValue("BackColor"), QStringLiteral("Navy"));
+    QCOMPARE(m_form1->Prog->color(), QColor(0, 0, 128));
+}
+
+void TestOptionsDialog::pageChoice()
+{
+    createWindows();
+    TForm4& f = *m_form4;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTreeWidget* tree = f.TreeView1;
+    auto nodeCentre = [tree](int i) { return tree->visualItemRect(tree->topLevelItem(i)).center(); };
+
+    // No node selected: the About page.
+    QVERIFY(tree->selectedItems().isEmpty());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+
+    // A double click on a node shows its page; the others are hidden.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, nodeCentre(1));
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, nodeCentre(1));
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+    QVERIFY(f.TabSheet2->isVisible() && !f.TabSheet1->isVisible() && !f.TabSheet3->isVisible());
+
+    // The keyboard moves the selection but changes no page.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Up);
+    QVERIFY(tree->topLevelItem(0)->isSelected());
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+
+    // A double click beside the nodes goes by the selected node, by its position.
+    tree->topLevelItem(0)->setText(0, QStringLiteral("Renamed"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 5));
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet1);
+
+    // Shown again after a close, the dialog shows the page chosen last.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, nodeCentre(2));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, nodeCentre(2));
+    QVERIFY(f.close());
+    m_form1->StartClick();
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+}
+
+void TestOptionsDialog::startAndProgShowOneDialog()
+{
+    createWindows();
+    m_form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form1.get()));
+    m_form4->Edit2->setText(QStringLiteral("15"));
+    QTest::mouseClick(m_form1->Start, Qt::LeftButton);
+    QVERIFY(m_form4->isVisible());
+    QCOMPARE(m_form4->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    QTest::mouseClick(m_form1->Prog, Qt::LeftButton);
+    QTest::mouseClick(m_form1->Start, Qt::LeftButton);
+    int dialogs = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        dialogs += qobject_cast<TForm4*>(w) != nullptr;
+    QCOMPARE(dialogs, 1);
+    // Nothing is reloaded by showing.
+    QCOMPARE(m_form4->Edit2->text(), QStringLiteral("15"));
+
+    // A minimized dialog comes back.
+    m_form4->showMinimized();
+    m_form1->ProgClick();
+    QVERIFY(!m_form4->isMinimized());
+    QVERIFY(m_form4->isVisible());
+}
+
+void TestOptionsDialog::endingDropsTheEdits()
+{
+    createWindows();
+    m_form4->show();
+    m_form4->Edit2->setText(QStringLiteral("3"));
+    m_form4.reset();
+    QVERIFY(!Form4);
+    QVERIFY(m_config->readStore().isEmpty());
+}
+
+void TestOptionsDialog::resizeNeitherMovesNorStretches()
+{
+    createWindows();
+    m_form4->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form4.get()));
+    auto* scroll = m_form4->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    m_form4->resize(900, 700);
+    QTest::qWait(20);
+    QCOMPARE(m_form4->TreeView1->geometry(), QRect(16, 16, 177, 273));
+    QCOMPARE(m_form4->PageControl1->geometry(), QRect(200, 14, 305, 276));
+    QCOMPARE(m_form4->TreeView1->mapTo(m_form4.get(), QPoint(0, 0)), QPoint(16, 16));
+    m_form4->resize(300, 200);
+    QTest::qWait(20);
+    QCOMPARE(m_form4->PageControl1->geometry(), QRect(200, 14, 305, 276));
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+}
+
+void TestOptionsDialog::pickedFileIsStoredWithItsDirectory()
+{
+    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"old\"\n");
+    createWindows();
+    TForm4& f = *m_form4;
+    f.show();
+    QCOMPARE(f.Edit3->text(), QStringLiteral("old"));
+    const QList<QListWidgetItem*> found = f.FileListBox1->findItems("b.txt", Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    QTest::mouseClick(f.FileListBox1->viewport(), Qt::LeftButton, {},
+        f.FileListBox1->visualItemRect(found.first()).center());
+    QCOMPARE(f.Edit3->text(), QStringLiteral("b.txt"));
+    QCOMPARE(f.Edit3->selectedText(), QStringLiteral("b.txt"));
+    // Typing into the File edit changes nothing in the lists.
+    QTest::keyClicks(f.Edit3, "typed");
+    QCOMPARE(f.FileListBox1->selectedItems().first()->text(), QStringLiteral("b.txt"));
+    f.FileListBox1->setCurrentRow(0);
+    QCOMPARE(f.Edit3->text(), QStringLiteral("A.txt"));
+    // Choosing the filter's only entry changes nothing: its mask is the one in force.
+    f.FilterComboBox1->activated(0);
+    QCOMPARE(f.Edit3->text(), QStringLiteral("A.txt"));
+    QVERIFY(f.close());
+    QCOMPARE(storedValue("file"), QStringLiteral("A.txt"));
+    QCOMPARE(storedValue("dir"), m_tree->path());
+}
+
+void TestOptionsDialog::movingTheDirectoryStoresTheMask()
+{
+    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"old\"\n");
+    createWindows();
+    TForm4& f = *m_form4;
+    f.show();
+    doubleClickItem(f.DirectoryListBox1, QStringLiteral("Alpha"));
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path() + "/Alpha");
+    QCOMPARE(f.FileListBox1->directory(), m_tree->path() + "/Alpha");
+    QCOMPARE(f.FileListBox1->count(), 1);
+    QCOMPARE(f.Edit3->text(), QStringLiteral("*.*"));
+    QCOMPARE(f.Edit3->selectedText(), QStringLiteral("*.*"));
+
+    // Enter on an entry of the path goes back up.
+    const QString treeName = QFileInfo(m_tree->path()).fileName();
+    f.DirectoryListBox1->setCurrentItem(f.DirectoryListBox1->findItems(treeName, Qt::MatchExactly).first());
+    f.DirectoryListBox1->setFocus();
+    QTest::keyClick(f.DirectoryListBox1, Qt::Key_Return);
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+    // A single click only selects.
+    const QList<QListWidgetItem*> zeta = f.DirectoryListBox1->findItems("zeta", Qt::MatchExactly);
+    QTest::mouseClick(f.DirectoryListBox1->viewport(), Qt::LeftButton, {},
+        f.DirectoryListBox1->visualItemRect(zeta.first()).center());
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+
+    QVERIFY(f.close());
+    QCOMPARE(storedValue("file"), QStringLiteral("*.*"));
+    QCOMPARE(storedValue("dir"), m_tree->path());
+}
+
+void TestOptionsDialog::untouchedFileControlsKeepTheFile()
+{
+    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"keep.sh\"\n");
+    createWindows();
+    TForm4& f = *m_form4;
+    f.show();
+    QTreeWidget* tree = f.TreeView1;
+    for (int page : { 1, 2, 0, 1 }) {
+        const QPoint at = tree->visualItemRect(tree->topLevelItem(page)).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+    QVERIFY(f.close());
+    QCOMPARE(storedValue("file"), QStringLiteral("keep.sh"));
+    QCOMPARE(storedValue("dir"), m_tree->path());
+}
+
+void TestOptionsDialog::listsOnlyOrdinaryVisibleFiles()
+{
+    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\n");
+    createWindows();
+    QStringList files;
+    for (int i = 0; i < m_form4->FileListBox1->count(); ++i)
+        files << m_form4->FileListBox1->item(i)->text();
+    QCOMPARE(files, QStringList({ "A.txt", "b.txt", "noext" }));
+
+    // The path from the root down, then the sorted sub-directories without hidden ones.
+    QStringList entries;
+    for (int i = 0; i < m_form4->DirectoryListBox1->count(); ++i)
+        entries << m_form4->DirectoryListBox1->item(i)->text();
+    QStringList expected { "/" };
+    expected << m_tree->path().split('/', Qt::SkipEmptyParts) << "Alpha"
+             << "gone"
+             << "zeta";
+    QCOMPARE(entries, expected);
+    QCOMPARE(m_form4->DirectoryListBox1->currentItem()->text(), QFileInfo(m_tree->path()).fileName());
+}
+
+void TestOptionsDialog::directoryThatCannotBeEnteredIsReported()
+{
+    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"keep.sh\"\n");
+    createWindows();
+    TForm4& f = *m_form4;
+    f.show();
+    // Removed after the list was read.
+    QVERIFY(QDir(m_tree->path()).rmdir("gone"));
+    doubleClickItem(f.DirectoryListBox1, QStringLiteral("gone"));
+    QCOMPARE((*m_platform)->errors.size(), 1);
+    QVERIFY2((*m_platform)->errors.first().contains(m_tree->path() + "/gone"),
+        qPrintable((*m_platform)->errors.first()));
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+    QCOMPARE(f.FileListBox1->directory(), m_tree->path());
+    QCOMPARE(f.Edit3->text(), QStringLiteral("keep.sh"));
+
+    // Without the right to read it (permissions do not stop root).
+    if (::geteuid() != 0) {
+        QVERIFY(QFile::setPermissions(m_tree->path() + "/zeta", {}));
+        doubleClickItem(f.DirectoryListBox1, QStringLiteral("zeta"));
+        QCOMPARE((*m_platform)->errors.size(), 2);
+        QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+        QFile::setPermissions(
+            m_tree->path() + "/zeta", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+void TestOptionsDialog::storedDirectoryThatCannotBeEntered()
+{
+    const QByteArray tree = QFile::encodeName(m_tree->path());
+    writeStore("dir=\"" + tree + "/missing/deeper\"\nskindir=\"" + tree
+        + "/b.txt\"\nTextColor=\"Red\"\n"
+          "BackColor=\"White\"\nfile=\"run.sh\"\nparams=\"p\"\n");
+    createWindows();
+    TForm4& f = *m_form4;
+    // Each is reported once; the lists show the nearest directory that can be entered.
+    QCOMPARE((*m_platform)->errors.size(), 2);
+    QVERIFY((*m_platform)->errors[0].contains("missing/deeper"));
+    QVERIFY((*m_platform)->errors[1].contains("b.txt"));
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+    QCOMPARE(f.DirectoryListBox2->directory(), m_tree->path());
+    // The later steps reached their controls: no layout text is left to be stored.
+    QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("Red"));
+    QCOMPARE(f.ComboBox2->currentText(), QStringLiteral("White"));
+    QCOMPARE(f.Edit3->text(), QStringLiteral("run.sh"));
+    QCOMPARE(f.Edit4->text(), QStringLiteral("p"));
+}
+
+void TestOptionsDialog::driveBoxesMoveTheirLists()
+{
+    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "/Alpha\"\nfile=\"inner.sh\"\n");
+    createWindows();
+    TForm4& f = *m_form4;
+    f.show();
+    const QList<DriveComboBox::Drive> drives { { "/", "" }, { m_tree->path(), "tree" },
+        { "/no/such/drive", "" } };
+    for (DriveComboBox* box : { f.DriveComboBox1, f.DriveComboBox2 })
+        box->setDrives(drives);
+    QCOMPARE(f.DriveComboBox1->drive(), m_tree->path());
+    QCOMPARE(f.DriveComboBox1->currentText(), m_tree->path() + " [tree]");
+
+    // Another drive: the list goes to its root, and the file list shows the mask.
+    f.DriveComboBox1->chooseDrive(0);
+    QCOMPARE(f.DirectoryListBox1->directory(), QStringLiteral("/"));
+    QCOMPARE(f.Edit3->text(), QStringLiteral("*.*"));
+    // A drive that cannot be entered: reported, list and box stay.
+    f.DriveComboBox1->chooseDrive(2);
+    QCOMPARE((*m_platform)->errors.size(), 1);
+    QCOMPARE(f.DirectoryListBox1->directory(), QStringLiteral("/"));
+    QCOMPARE(f.DriveComboBox1->drive(), QStringLiteral("/"));
+
+    // The skin page's drive box moves the skin directory list.
+    f.DriveComboBox2->chooseDrive(1);
+    QCOMPARE(f.DirectoryListBox2->directory(), m_tree->path());
+    QVERIFY(f.close());
+    QCOMPARE(storedValue("skindir"), m_tree->path());
+    QCOMPARE(storedValue("dir"), QStringLiteral("/"));
+    QCOMPARE(storedValue("file"), QStringLiteral("*.*"));
+
+    // The machine's drives: the root first, no pseudo file systems.
+    const QList<DriveComboBox::Drive> real = DriveComboBox::mountedDrives();
+    QVERIFY(!real.isEmpty());
+    QCOMPARE(real.first().root, QStringLiteral("/"));
+    for (const DriveComboBox::Drive& d : real)
+        QVERIFY2(!d.root.startsWith("/proc") && !d.root.startsWith("/sys"), qPrintable(d.root));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    initApplication();
+    TestOptionsDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_optionsdialog.moc"
