@@ -46,7 +46,8 @@ void initApplication()
     Q_INIT_RESOURCE(resources);
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
+    // The display name is left unset: it then is the application name, and window titles
+    // stay as given ("Options"), without " — Solvane" appended by the platform.
     QGuiApplication::setDesktopFileName(QStringLiteral("solvane"));
     // The stored layouts name "MS Sans Serif"; here it is drawn with a font the install puts
     // on the machine. Liberation Sans is about as wide, so the captions fit their boxes.
