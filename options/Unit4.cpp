@@ -149,10 +149,19 @@ void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directo
         parent = QDir::cleanPath(parent + QLatin1String("/.."));
         try {
             list->setDirectory(parent);
-            return;
+            break;
         } catch (...) {
         }
     }
+    m_keptDirectories.insert(list, directory);
+    connect(
+        list, &DirectoryListBox::directoryChanged, this, [this, list] { m_keptDirectories.remove(list); },
+        Qt::SingleShotConnection);
+}
+
+QString TForm4::directoryToStore(const DirectoryListBox* list) const
+{
+    return m_keptDirectories.value(list, list->directory());
 }
 
 void TForm4::TreeView1DblClick()
@@ -187,13 +196,13 @@ void TForm4::FormClose()
     Settings->WriteInteger(section::OptionsFormWrite, key::TopWrite, y());
     Settings->WriteString(section::Options, key::File, Edit3->text());
     Settings->WriteString(section::Options, key::Params, Edit4->text());
-    Settings->WriteString(section::Options, key::Dir, DirectoryListBox1->directory());
+    Settings->WriteString(section::Options, key::Dir, directoryToStore(DirectoryListBox1));
     m_targets.Prog->setText(Edit3->text() + QLatin1Char(' ') + Edit4->text());
     Settings->WriteString(section::Options, key::Hour, Edit2->text());
     Settings->WriteString(section::Options, key::Min, Edit1->text());
     Settings->WriteString(section::Options, key::BackColor, ComboBox2->currentText());
     Settings->WriteString(section::Options, key::TextColor, ComboBox1->currentText());
-    Settings->WriteString(section::Options, key::SkinDir, DirectoryListBox2->directory());
+    Settings->WriteString(section::Options, key::SkinDir, directoryToStore(DirectoryListBox2));
     QString& hour = *m_targets.AlarmHour;
     QString& minute = *m_targets.AlarmMinute;
     hour = Settings->ReadString(section::Options, key::Hour, Edit2->text());

@@ -3,6 +3,7 @@
 #include "appearance/Appearance.h"
 
 #include <memory>
+#include <QHash>
 #include <QWidget>
 
 class DirectoryListBox;
@@ -91,13 +92,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Enters a stored directory; when it cannot be entered, reports that once and enters
-    // the nearest parent directory that can be.
-    static void enterStoredDirectory(DirectoryListBox* list, const QString& directory);
+    // Enters a stored directory; when it cannot be entered, reports that once, enters the
+    // nearest parent directory that can be, and keeps the stored text for the close until
+    // the user moves the list (a drive that is not mounted today loses nothing).
+    void enterStoredDirectory(DirectoryListBox* list, const QString& directory);
+    // What the close stores for a directory list.
+    QString directoryToStore(const DirectoryListBox* list) const;
     void showPage(QWidget* page);
 
     std::unique_ptr<Ui::TForm4> m_ui;
     OptionsTargets m_targets;
+    QHash<const DirectoryListBox*, QString> m_keptDirectories;
 };
 
 // The Options dialog, assigned as soon as the instance exists.

@@ -691,6 +691,17 @@ void TestOptionsDialog::storedDirectoryThatCannotBeEntered()
     QCOMPARE(f.ComboBox2->currentText(), QStringLiteral("White"));
     QCOMPARE(f.Edit3->text(), QStringLiteral("run.sh"));
     QCOMPARE(f.Edit4->text(), QStringLiteral("p"));
+
+    // A close that did not move the lists keeps the stored directories (a drive that is
+    // not mounted today is no reason to forget them); a move stores the new one.
+    QVERIFY(f.close());
+    QCOMPARE(storedValue(QStringLiteral("dir")), m_tree->path() + QLatin1String("/missing/deeper"));
+    QCOMPARE(storedValue(QStringLiteral("skindir")), m_tree->path() + QLatin1String("/b.txt"));
+    f.show();
+    f.DirectoryListBox1->setDirectory(m_tree->path() + QLatin1String("/zeta"));
+    QVERIFY(f.close());
+    QCOMPARE(storedValue(QStringLiteral("dir")), m_tree->path() + QLatin1String("/zeta"));
+    QCOMPARE(storedValue(QStringLiteral("skindir")), m_tree->path() + QLatin1String("/b.txt"));
 }
 
 void TestOptionsDialog::driveBoxesMoveTheirLists()
