@@ -1,7 +1,9 @@
 #include "app/Unit1.h"
 #include "ui_Unit1.h"
 
+#include "app/DragZone.h"
 #include "app/Tick.h"
+#include "app/TrayNotification.h"
 #include "appearance/Appearance.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
@@ -13,9 +15,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
+#include <cstdio>
 
 TForm1* Form1 = nullptr;
 QString AlarmHour;
@@ -56,6 +62,7 @@ TForm1::TForm1(QWidget* parent)
     PopupMenu1->addAction(N1);
     PopupMenu1->addAction(About1);
     PopupMenu1->addAction(Close1);
+    connectChrome();
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -132,6 +139,11 @@ void TForm1::FormCreate()
     runReported([this] {
         TrayIconData = new QSystemTrayIcon(windowIcon(), this);
         TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));
+        connect(TrayIconData, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                runReported(
+                    [this, reason] { FormMouseMove(Qt::NoModifier, trayNotificationCode(reason), 0); });
+            });
     });
 }
 
@@ -159,6 +171,7 @@ void TForm1::Timer1Timer()
     const QString params = Settings->ReadString(section::Options, key::Params, defaults::ParamsLaunch);
     const QString file = Settings->ReadString(section::Options, key::File, defaults::FileLaunch);
     LaunchFile(file, quotedParameters(params), dir, SW_SHOW);
+    removeTrayIcon();
     close();
 }
 
@@ -209,6 +222,143 @@ void TForm1::closeEvent(QCloseEvent* event)
     Timer1->stop();
     event->accept();
     QCoreApplication::exit(0);
+}
+
+void TForm1::connectChrome()
+{
+    // Each handler's error goes to the error report and ends only that handler.
+    const auto reported = [this](void (TForm1::*handler)()) {
+        return [this, handler] { runReported([this, handler] { (this->*handler)(); }); };
+    };
+    connect(Image2, &ImageControl::clicked, this, reported(&TForm1::Image2Click));
+    connect(Image3, &ImageControl::clicked, this, reported(&TForm1::Image3Click));
+    connect(Image5, &ImageControl::doubleClicked, this, reported(&TForm1::Image5DblClick));
+    connect(Maximize1, &QAction::triggered, this, reported(&TForm1::Maximize1Click));
+    connect(About1, &QAction::triggered, this, reported(&TForm1::About1Click));
+    connect(Close1, &QAction::triggered, this, reported(&TForm1::Close1Click));
+    setMouseTracking(true);
+}
+
+bool TForm1::WMNCHitTest(const QPoint& screenPoint) const
+{
+    return inDragZone(screenPoint.x() - x(), screenPoint.y() - y());
+}
+
+void TForm1::FormMouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    Q_UNUSED(Shift);
+    Q_UNUSED(Y);
+    if (X != tray::RightButtonDown)
+        return;
+    // The menu runs its own loop until it is dismissed; the tick goes on meanwhile.
+    PopupMenu1->exec(QCursor::pos());
+}
+
+void TForm1::Image2Click()
+{
+    if (!TrayIconData || !platform().systemTrayAvailable()) {
+        // Nothing would bring a hidden window back.
+        std::fprintf(stderr, "%s: no system tray is available, so the window stays shown\n",
+            qPrintable(QCoreApplication::applicationName()));
+        std::fflush(stderr);
+        return;
+    }
+    TrayIconData->show();
+    hide();
+}
+
+void TForm1::Image3Click()
+{
+    Settings->WriteInteger(section::MainFormWrite, key::LeftWrite, x());
+    Settings->WriteInteger(section::MainFormWrite, key::TopWrite, y());
+    close();
+}
+
+void TForm1::Maximize1Click()
+{
+    show();
+    raise();
+    activateWindow();
+    removeTrayIcon();
+}
+
+void TForm1::About1Click() { }
+
+void TForm1::Close1Click()
+{
+    removeTrayIcon();
+    close();
+}
+
+void TForm1::Image5DblClick() { }
+
+void TForm1::removeTrayIcon()
+{
+    if (TrayIconData)
+        TrayIconData->hide();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    // The window's own events come before the controls': a press in the drag strip must
+    // not reach the picture under it.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    FormMouseMove(event->modifiers(), point.x(), point.y());
+    QWidget::mouseMoveEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return handleWindowMouse(static_cast<QMouseEvent*>(event));
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::handleWindowMouse(QMouseEvent* event)
+{
+    const QPoint pointer = event->globalPosition().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (event->button() != Qt::LeftButton || !WMNCHitTest(pointer))
+            return false;
+        // The window manager then owns the pointer until the release.
+        if (windowHandle()->startSystemMove())
+            return true;
+        m_manualDrag = true;
+        m_dragPointerStart = pointer;
+        m_dragWindowStart = pos();
+        return true;
+    case QEvent::MouseMove:
+        if (!m_manualDrag)
+            return false;
+        move(m_dragWindowStart + pointer - m_dragPointerStart);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_manualDrag)
+            return false;
+        if (event->button() == Qt::LeftButton)
+            m_manualDrag = false;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void LaunchFile(const QString& file, const QString& parameters, const QString& directory, int showCommand)

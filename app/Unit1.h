@@ -3,6 +3,7 @@
 #include "appearance/Appearance.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QSet>
 #include <QWidget>
 #include <memory>
@@ -75,11 +76,37 @@ public:
     // start time may not be read yet.
     void handleTick();
 
+    // The window's chrome: drag strip, hide to tray, tray menu, close picture.
+    // True when a screen point lies in the drag strip, which acts as the window's caption.
+    bool WMNCHitTest(const QPoint& screenPoint) const;
+    // Mouse moves over the window, and the tray icon's notifications with the code of the
+    // mouse event on the icon as X: a right-button press opens the menu at the pointer.
+    void FormMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void Image2Click();
+    void Image3Click();
+    void Maximize1Click();
+    void About1Click();
+    void Close1Click();
+    void Image5DblClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void armTimer();
+    void connectChrome();
+    void removeTrayIcon();
+    // Presses in the drag strip, seen before the controls under them.
+    bool handleWindowMouse(QMouseEvent* event);
+
+    // The window follows the pointer from a press in the drag strip until the release,
+    // where no window manager takes the move.
+    bool m_manualDrag = false;
+    QPoint m_dragPointerStart;
+    QPoint m_dragWindowStart;
 
     std::unique_ptr<Ui::TForm1> m_ui;
 

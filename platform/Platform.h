@@ -24,6 +24,9 @@ public:
 
     // The directory of the program file, ending in '/'.
     virtual QString programDirectory() const = 0;
+
+    // Whether a notification area (a system tray) is there to show an icon in.
+    virtual bool systemTrayAvailable() const = 0;
 };
 
 // The one accessor through which the system reaches its platform.

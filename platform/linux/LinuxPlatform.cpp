@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <cstdio>
 
 QDateTime LinuxPlatform::currentDateTime() const
@@ -39,6 +40,13 @@ void LinuxPlatform::reportError(const QString& text)
 QString LinuxPlatform::programDirectory() const
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+// An XEmbed tray (the selection of the screen's tray manager) or a StatusNotifierItem
+// host (org.kde.StatusNotifierWatcher on the session bus), as Qt finds them.
+bool LinuxPlatform::systemTrayAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/Platform.h"
 
 // The platform on a Linux desktop: the system clock, the shell layer of ShellOpen,
-// a QMessageBox for the error report.
+// a QMessageBox for the error report, QSystemTrayIcon's view of the tray.
 class LinuxPlatform : public Platform {
 public:
     QDateTime currentDateTime() const override;
@@ -11,4 +11,5 @@ public:
                       int showCommand) override;
     void reportError(const QString& text) override;
     QString programDirectory() const override;
+    bool systemTrayAvailable() const override;
 };

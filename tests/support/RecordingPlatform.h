@@ -30,9 +30,12 @@ public:
             onReport(text);
     }
     QString programDirectory() const override { return programDir; }
+    bool systemTrayAvailable() const override { return trayAvailable; }
 
     QDateTime now;
     QString programDir;
+    // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
+    bool trayAvailable = true;
     QList<Launch> launches;
     QStringList errors;
     // Runs while an error is "shown", as the application goes on handling messages under a real box.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+
+// The tray icon's notifications reach the clock window's mouse-move handler as the code
+// of the mouse event on the icon, as the Windows shell reports them.
+namespace tray {
+inline constexpr int MouseMove = 0x200; // WM_MOUSEMOVE
+inline constexpr int LeftButtonDown = 0x201; // WM_LBUTTONDOWN
+inline constexpr int LeftButtonDoubleClick = 0x203; // WM_LBUTTONDBLCLK
+inline constexpr int RightButtonDown = 0x204; // WM_RBUTTONDOWN
+inline constexpr int MiddleButtonDown = 0x207; // WM_MBUTTONDOWN
+}
+
+// The code of the mouse event behind an activation of the tray icon. Both kinds of tray
+// report a right-button press (or the host's context-menu request) as Context, a left
+// press (the host's activate request) as Trigger.
+int trayNotificationCode(QSystemTrayIcon::ActivationReason reason);
