@@ -118,3 +118,120 @@ stop_solvane() {
     wait "$SOLVANE_PID" 2>/dev/null || true
     wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" || true
 }
+
+# Points the session bus at an address where none listens, so no check reaches the
+# user's bus and Qt finds no StatusNotifierItem host.
+no_session_bus() {
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-session-bus"
+}
+
+# Starts a private session bus for this check and points DBUS_SESSION_BUS_ADDRESS at it.
+start_session_bus() {
+    require dbus-daemon dbus-send
+    local out
+    out=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) || fail "no session bus"
+    export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$out")"
+    PIDS+=("$(sed -n 2p <<<"$out")")
+}
+
+# Starts the StatusNotifierItem host of the tests on the session bus; it logs the items'
+# registrations to $WATCHER_LOG.
+start_sni_watcher() {
+    if ! /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null; then
+        [ "${CI:-}" = "true" ] && fail "python3-dbus or python3-gi is not installed"
+        echo "SKIP: python3-dbus or python3-gi is not installed" >&2
+        exit 77
+    fi
+    WATCHER_LOG="$WORK/watcher.log"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/sni_watcher.py" "$WATCHER_LOG" 2>"$WORK/watcher.err" &
+    PIDS+=($!)
+    wait_for 20 grep -qx ready "$WATCHER_LOG" 2>/dev/null || fail "the watcher did not start: $(cat "$WORK/watcher.err")"
+}
+
+# Starts trayer, an XEmbed tray, at the top-left of the screen, so a menu opened from
+# its icon fits at the pointer.
+start_trayer() {
+    require trayer
+    trayer --edge top --align left --widthtype pixel --width 60 --height 24 --SetDockType true \
+        --transparent false >"$WORK/trayer.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 20 bash -c "xdotool search --onlyvisible --class '^trayer$' >/dev/null 2>&1" \
+        || fail "trayer did not start: $(cat "$WORK/trayer.log")"
+}
+
+# The visible windows of solvane other than the clock window, "id x y width height" each.
+other_solvane_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --class '^solvane$' 2>/dev/null); do
+        [ "$id" = "$SOLVANE_WINDOW" ] && continue
+        (
+            eval "$(xdotool getwindowgeometry --shell "$id")"
+            echo "$id $X $Y $WIDTH $HEIGHT"
+        )
+    done
+}
+
+# The popup menu ("id x y width height"), if one is open: taller than any tray icon.
+menu_window() {
+    other_solvane_windows | awk '$5 >= 40 { print; exit }'
+}
+
+# The tray icon that solvane embeds in an XEmbed tray ("id x y width height").
+xembed_icon() {
+    other_solvane_windows | awk '$5 < 40 { print; exit }'
+}
+
+clock_window_shown() {
+    xwininfo -id "$SOLVANE_WINDOW" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# Clicks an item of the open popup menu: "Maximize", "About" or "Close".
+click_menu_item() {
+    local menu id x y w h row
+    menu=$(menu_window)
+    [ -n "$menu" ] || fail "no menu is open to choose $1 from"
+    read -r id x y w h <<<"$menu"
+    # Three items and a separator: the separator row is about half an item high.
+    case "$1" in
+    Maximize) row=$((h * 10 / 68)) ;;
+    About) row=$((h * 34 / 68)) ;;
+    Close) row=$((h * 57 / 68)) ;;
+    *) fail "no menu item $1" ;;
+    esac
+    xdotool mousemove $((x + w / 3)) $((y + row))
+    sleep 0.2
+    xdotool click 1
+}
+
+# Presses the left button at an offset of the clock window and moves the pointer by
+# (dx, dy) before releasing it, in small steps as a hand would.
+drag_clock_window() {
+    local ox="$1" oy="$2" dx="$3" dy="$4" X Y WIDTH HEIGHT SCREEN WINDOW step
+    eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
+    xdotool mousemove $((X + ox)) $((Y + oy))
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    for step in 1 2 3 4; do
+        xdotool mousemove $((X + ox + dx * step / 4)) $((Y + oy + dy * step / 4))
+        sleep 0.1
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.3
+}
+
+# Clicks at an offset of the clock window.
+click_clock_window() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
+    xdotool mousemove $((X + $1)) $((Y + $2))
+    sleep 0.2
+    xdotool click 1
+}
+
+clock_window_position() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
+    echo "$X,$Y"
+}

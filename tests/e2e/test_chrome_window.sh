@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The clock window's own chrome on a desktop with no tray: the header strip drags the
+# window, the hide picture keeps it shown and says why, the close picture stores the
+# position the next start opens at, and a failed store write keeps the window open.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require xdotool
+start_display
+no_session_bus
+
+# A start time two hours away, so nothing is launched.
+hour=$(( ($(date +%-H) + 2) % 24 ))
+write_store <<STORE
+[Options]
+hour="$hour"
+[MainForm]
+top="120"
+left="200"
+STORE
+
+start_solvane
+[ "$(clock_window_position)" = "200,120" ] || fail "window at $(clock_window_position), not at 200,120"
+
+# A press at (5, 5) drags the window by the pointer's distance.
+drag_clock_window 5 5 160 100
+[ "$(clock_window_position)" = "360,220" ] || fail "after the drag the window is at $(clock_window_position), not 360,220"
+# A press at (1, 5) is left of the strip: the window stays.
+drag_clock_window 1 5 100 80
+[ "$(clock_window_position)" = "360,220" ] || fail "a press at (1, 5) moved the window to $(clock_window_position)"
+drag_clock_window 5 12 100 80
+[ "$(clock_window_position)" = "360,220" ] || fail "a press at (5, 12) moved the window to $(clock_window_position)"
+
+# No tray: the hide picture leaves the window shown and says so, once.
+click_clock_window 147 9
+sleep 0.5
+clock_window_shown || fail "the hide picture hid the window with no tray to bring it back"
+[ "$(grep -c 'no system tray' "$WORK/solvane.log")" -eq 1 ] || fail "no single line about the missing tray"
+
+# The close picture stores the position and ends the application.
+click_clock_window 163 9
+wait_for 10 bash -c "! kill -0 $SOLVANE_PID 2>/dev/null" || fail "the close picture did not end solvane"
+grep -qx 'left="360"' "$XDG_CONFIG_HOME/quorvel.ini" && grep -qx 'top="220"' "$XDG_CONFIG_HOME/quorvel.ini" \
+    || fail "position not stored: $(cat "$XDG_CONFIG_HOME/quorvel.ini")"
+
+# The next start opens there.
+start_solvane
+[ "$(clock_window_position)" = "360,220" ] || fail "the next start opened at $(clock_window_position)"
+
+# A store that cannot be written (files limited to no size): the close picture reports
+# it once and the window stays open.
+stop_solvane
+: >"$WORK/solvane.log"
+before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+# Its output goes through a pipe, which the limit does not stop.
+mkfifo "$WORK/output"
+cat "$WORK/output" >>"$WORK/solvane.log" &
+PIDS+=($!)
+(
+    trap '' XFSZ
+    ulimit -f 0
+    exec "$BIN/solvane"
+) >"$WORK/output" 2>&1 &
+SOLVANE_PID=$!
+PIDS+=("$SOLVANE_PID")
+wait_for 30 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" || fail "no window"
+SOLVANE_WINDOW=$(xdotool search --onlyvisible --name '^Solvane$' | head -n 1)
+click_clock_window 163 9
+wait_for 10 grep -q 'Failed to set data' "$WORK/solvane.log" || fail "the failed write was not reported"
+sleep 1
+kill -0 "$SOLVANE_PID" || fail "solvane ended after a failed write"
+clock_window_shown || fail "the clock window closed after a failed write"
+[ "$(grep -c 'Failed' "$WORK/solvane.log")" -eq 1 ] || fail "the failed write was not reported once"
+shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-failed-write.png"
+screenshot "$shot"
+echo "screenshot: $shot"
+[ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "the failed write changed the store"
+stop_solvane
+echo "PASS"
