@@ -13,6 +13,7 @@
 #include "platform/text/TimeFormat.h"
 #include "settings/Settings.h"
 
+#include <cstdio>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -21,7 +22,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
-#include <cstdio>
 
 TForm1* Form1 = nullptr;
 QString AlarmHour;

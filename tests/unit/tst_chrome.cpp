@@ -5,6 +5,8 @@
 #include "app/TrayNotification.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
 
 #include <functional>
