@@ -139,11 +139,16 @@ void TForm1::FormCreate()
     runReported([this] {
         TrayIconData = new QSystemTrayIcon(windowIcon(), this);
         TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));
-        connect(TrayIconData, &QSystemTrayIcon::activated, this,
+        // Queued: the menu's handlers may remove the icon, and with it the XEmbed tray's
+        // widget whose press handler reports the activation. A host's D-Bus request is
+        // answered at once too, before the menu runs its loop.
+        connect(
+            TrayIconData, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 runReported(
                     [this, reason] { FormMouseMove(Qt::NoModifier, trayNotificationCode(reason), 0); });
-            });
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -235,3 +235,8 @@ clock_window_position() {
     eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
     echo "$X,$Y"
 }
+
+menu_open() { [ -n "$(menu_window)" ]; }
+xembed_icon_shown() { [ -n "$(xembed_icon)" ]; }
+clock_window_hidden() { ! clock_window_shown; }
+solvane_ended() { ! kill -0 "$SOLVANE_PID" 2>/dev/null; }

@@ -75,6 +75,7 @@ private:
 
     std::unique_ptr<TempConfig> m_config;
     std::unique_ptr<ScopedRecordingPlatform> m_platform;
+    std::unique_ptr<QTimer> m_menuPoll;
     bool m_menuSeen = false;
 };
 
@@ -89,6 +90,7 @@ void TestChrome::init()
 
 void TestChrome::cleanup()
 {
+    m_menuPoll.reset();
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     m_platform.reset();
@@ -114,15 +116,20 @@ void TestChrome::hideToTray(TForm1& form)
 
 void TestChrome::whileMenuIsOpen(std::function<void(QMenu*)> step)
 {
-    QTimer::singleShot(0, this, [this, step] {
+    // Polls, as the menu opens only once the activation has been handled.
+    m_menuPoll = std::make_unique<QTimer>();
+    m_menuPoll->setInterval(10);
+    connect(m_menuPoll.get(), &QTimer::timeout, this, [this, step] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        m_menuSeen = menu != nullptr;
-        if (menu) {
-            step(menu);
-            if (menu->isVisible())
-                menu->close();
-        }
+        if (!menu)
+            return;
+        m_menuPoll->stop();
+        m_menuSeen = true;
+        step(menu);
+        if (menu->isVisible())
+            menu->close();
     });
+    m_menuPoll->start();
 }
 
 int TestChrome::runApplication()
@@ -242,8 +249,12 @@ void TestChrome::trayActivations()
     hideToTray(*form);
     whileMenuIsOpen([](QMenu*) {});
     Q_EMIT form->TrayIconData->activated(reason);
-    QTest::qWait(20);
+    // The activation is handled after the tray's own handler has returned: the menu's
+    // commands may remove the icon, and with it the tray's widget that reports it.
+    QVERIFY(!m_menuSeen);
+    QTest::qWait(100);
     QCOMPARE(m_menuSeen, opensMenu);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
     // Dismissing the menu changes nothing.
     QVERIFY(!form->isVisible());
     QVERIFY(form->TrayIconData->isVisible());
@@ -280,8 +291,8 @@ void TestChrome::maximizeBringsTheWindowBack()
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form->Maximize1).center());
     });
     Q_EMIT form->TrayIconData->activated(QSystemTrayIcon::Context);
-    QVERIFY(m_menuSeen);
-    QVERIFY(form->isVisible());
+    QTRY_VERIFY(m_menuSeen);
+    QTRY_VERIFY(form->isVisible());
     QCOMPARE(form->pos(), QPoint(210, 130));
     QCOMPARE(form->size(), QSize(174, 144));
     QVERIFY(!form->TrayIconData->isVisible());
