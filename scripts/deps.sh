@@ -30,6 +30,8 @@ BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins l
     fonts-liberation fonts-dejavu-core xdg-utils)
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
 TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
+# A private session bus and the StatusNotifierItem host of the tray checks (Python).
+TEST_PACKAGES+=(dbus dbus-bin python3 python3-dbus python3-gi)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {

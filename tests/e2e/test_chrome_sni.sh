@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The tray on a StatusNotifierItem host: a private session bus with a watcher of our own
+# and no XEmbed tray. The hide picture registers the item (the window's icon, tip
+# "Solvane"); the host's activate request does nothing; its context-menu request opens
+# the menu at the pointer; "Maximize" and "Close" take the item away again.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require xdotool
+start_display
+start_session_bus
+start_sni_watcher
+
+hour=$(( ($(date +%-H) + 2) % 24 ))
+write_store <<STORE
+[Options]
+hour="$hour"
+[MainForm]
+top="200"
+left="300"
+STORE
+before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+
+start_solvane
+grep -q '^registered' "$WATCHER_LOG" && fail "an item was registered before the hide picture"
+
+registrations() { grep -c '^registered' "$WATCHER_LOG" || true; }
+unregistrations() { grep -c '^unregistered' "$WATCHER_LOG" || true; }
+
+# $1: how many registrations there are once the item is shown.
+hide_to_tray() {
+    click_clock_window 147 9
+    wait_for 10 clock_window_hidden || fail "the hide picture left the window shown"
+    wait_for 10 bash -c "[ \$(grep -c '^registered' '$WATCHER_LOG') -ge $1 ]" || fail "no item was registered"
+    read -r _ ITEM ITEM_PATH <<<"$(grep '^registered' "$WATCHER_LOG" | tail -n 1)"
+    echo "item $ITEM $ITEM_PATH"
+}
+
+item_call() {
+    dbus-send --session --type=method_call --dest="$ITEM" "$ITEM_PATH" "org.kde.StatusNotifierItem.$1" \
+        int32:"$2" int32:"$3"
+}
+
+item_property() {
+    dbus-send --session --print-reply --dest="$ITEM" "$ITEM_PATH" org.freedesktop.DBus.Properties.Get \
+        string:org.kde.StatusNotifierItem string:"$1"
+}
+
+hide_to_tray 1
+tip=$(item_property ToolTip)
+grep -q '"Solvane"' <<<"$tip" || fail "the item's tip is not Solvane: $tip"
+icon=$(item_property IconPixmap)
+grep -q 'int32 32' <<<"$icon" || fail "the item has no 32-pixel icon: $(head -5 <<<"$icon")"
+
+# The host's activate request (a left click on its icon) does nothing.
+xdotool mousemove 500 400
+item_call Activate 500 400
+sleep 0.7
+[ -z "$(menu_window)" ] || fail "Activate opened the menu"
+clock_window_shown && fail "Activate showed the window"
+
+# The context-menu request opens the menu at the pointer.
+item_call ContextMenu 500 400
+wait_for 5 menu_open || fail "ContextMenu did not open the menu"
+read -r menu mx my mw mh <<<"$(menu_window)"
+echo "menu at $mx,$my, ${mw}x$mh"
+[ "$mx" -eq 500 ] && [ "$my" -eq 400 ] || fail "the menu opened at $mx,$my, not at the pointer 500,400"
+sleep 0.3
+shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-sni-menu.png"
+screenshot "$shot"
+echo "screenshot: $shot"
+
+click_menu_item Maximize
+wait_for 10 clock_window_shown || fail "Maximize did not show the window"
+[ "$(clock_window_position)" = "300,200" ] || fail "Maximize showed the window at $(clock_window_position)"
+wait_for 10 bash -c "[ \$(grep -c '^unregistered' '$WATCHER_LOG') -ge 1 ]" || fail "the item stayed after Maximize"
+
+hide_to_tray 2
+xdotool mousemove 450 350
+item_call ContextMenu 450 350
+wait_for 5 menu_open || fail "ContextMenu did not open the menu again"
+click_menu_item Close
+wait_for 10 solvane_ended || fail "Close did not end solvane"
+wait "$SOLVANE_PID" || fail "solvane exited with status $?"
+wait_for 10 bash -c "[ \$(grep -c '^unregistered' '$WATCHER_LOG') -ge 2 ]" || fail "the item stayed after Close"
+[ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "Close changed the store"
+cat "$WATCHER_LOG"
+echo "PASS"
