@@ -206,17 +206,26 @@ void TForm1::ProgClick()
 
 void TForm1::handleTick()
 {
+    // Armed first, and the error report is left to the event loop: nothing here waits on
+    // a modal loop, so the next tick comes on time under an error box, a menu or a dialog.
+    armTimer();
     try {
         Timer1Timer();
     } catch (...) {
-        const QString text = currentExceptionText();
-        if (m_created && !m_reportedTickErrors.contains(text)) {
-            m_reportedTickErrors.insert(text);
-            platform().reportError(text);
-        }
+        if (m_created)
+            queueTickErrorReport(currentExceptionText());
     }
-    if (!m_closed)
-        armTimer();
+}
+
+void TForm1::queueTickErrorReport(const QString& text)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            if (!m_closed)
+                reportError(text, &m_reportedTickErrors);
+        },
+        Qt::QueuedConnection);
 }
 
 // Every close ends the application, also while other windows of it are shown.

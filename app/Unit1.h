@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appearance/Appearance.h"
+#include "platform/Application.h"
 
 #include <QColor>
 #include <QPoint>
@@ -73,7 +74,8 @@ public:
     // What the timer runs: the tick, and a report of its error. An error of the tick recurs
     // at every tick (a bad start time, an unreadable program line), so each distinct text
     // is reported once; ticks before the creation has finished report nothing, since the
-    // start time may not be read yet.
+    // start time may not be read yet. The report is shown from the event loop after the
+    // tick has returned, never inside it.
     void handleTick();
 
     // The window's chrome: drag strip, hide to tray, tray menu, close picture.
@@ -107,10 +109,11 @@ private:
     bool m_manualDrag = false;
     QPoint m_dragPointerStart;
     QPoint m_dragWindowStart;
+    void queueTickErrorReport(const QString& text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
 
-    QSet<QString> m_reportedTickErrors;
+    ReportedTexts m_reportedTickErrors;
     bool m_closed = false;
     bool m_created = false;
     // The locale's time separator, read once: it does not change while the program runs.

@@ -3,8 +3,9 @@
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 
-#include <QFont>
 #include <exception>
+#include <QFont>
+#include <QStringList>
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -35,9 +36,24 @@ QString currentExceptionText()
     }
 }
 
+void reportError(const QString& text, ReportedTexts* reportedBefore)
+{
+    static QStringList openReports;
+    if (openReports.contains(text))
+        return;
+    if (reportedBefore) {
+        if (reportedBefore->contains(text))
+            return;
+        reportedBefore->insert(text);
+    }
+    openReports.append(text);
+    platform().reportError(text);
+    openReports.removeOne(text);
+}
+
 void reportCurrentException()
 {
-    platform().reportError(currentExceptionText());
+    reportError(currentExceptionText());
 }
 
 void initApplication()
@@ -52,7 +68,7 @@ void initApplication()
     // The stored layouts name "MS Sans Serif"; here it is drawn with a font the install puts
     // on the machine. Liberation Sans is about as wide, so the captions fit their boxes.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
+        { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
     // Form1 ends the application explicitly; hiding it to the tray or closing the About
     // window must not.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QSet>
+#include <QString>
 #include <utility>
 
 // The application object: title "Solvane", and the default error report for every
@@ -16,13 +18,22 @@ public:
 // The text of the exception being handled; call only inside a catch block.
 QString currentExceptionText();
 
+// Texts that a source whose error recurs by itself has reported already.
+using ReportedTexts = QSet<QString>;
+
+// The default error report, and the one rule against repeating it. A text is not shown
+// while a report of the same text is still open: ticks and other messages go on under
+// the box and may raise the same error again. A source whose error recurs by itself (the
+// tick, every second) passes its memory of what it has reported, and then each distinct
+// text is shown once for the life of that memory.
+void reportError(const QString& text, ReportedTexts* reportedBefore = nullptr);
+
 // Hands the exception being handled to the default error report; call only inside a catch block.
 void reportCurrentException();
 
 // Runs a step whose error must not stop the steps after it: an exception goes to the
 // default error report and the caller goes on.
-template <typename Step>
-void runReported(Step&& step)
+template <typename Step> void runReported(Step&& step)
 {
     try {
         std::forward<Step>(step)();

@@ -13,8 +13,8 @@ QDateTime LinuxPlatform::currentDateTime() const
     return QDateTime::currentDateTime();
 }
 
-void LinuxPlatform::shellExecute(const QString& file, const QString& parameters, const QString& directory,
-                                 int showCommand)
+void LinuxPlatform::shellExecute(
+    const QString& file, const QString& parameters, const QString& directory, int showCommand)
 {
     Q_UNUSED(showCommand);
     shellOpen(file, parameters, directory);
@@ -26,15 +26,9 @@ void LinuxPlatform::reportError(const QString& text)
     std::fflush(stderr);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    // The box is modal but the timer goes on ticking under it: a fault that recurs every
-    // second must not pile up boxes with the same text.
-    static QStringList shown;
-    if (shown.contains(text))
-        return;
-    shown.append(text);
+    // Whether to show a text again is decided above the platform, by reportError().
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
     box.exec();
-    shown.removeOne(text);
 }
 
 QString LinuxPlatform::programDirectory() const

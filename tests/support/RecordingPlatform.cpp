@@ -1,6 +1,41 @@
 #include "RecordingPlatform.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+QDateTime RecordingPlatform::currentDateTime() const
+{
+    return m_clockStarted.isValid() ? now.addMSecs(m_clockStarted.elapsed()) : now;
+}
+
+void RecordingPlatform::shellExecute(
+    const QString& file, const QString& parameters, const QString& directory, int showCommand)
+{
+    launches.append({ file, parameters, directory, showCommand });
+}
+
+void RecordingPlatform::reportError(const QString& text)
+{
+    errors.append(text);
+    if (onReport)
+        onReport(text);
+    if (reportHoldMsecs <= 0)
+        return;
+    QElapsedTimer held;
+    held.start();
+    QEventLoop loop;
+    QTimer::singleShot(reportHoldMsecs, &loop, &QEventLoop::quit);
+    ++openReports;
+    loop.exec();
+    --openReports;
+    reportHeldMsecs.append(held.elapsed());
+}
+
+void RecordingPlatform::startClock()
+{
+    m_clockStarted.start();
+}
 
 ScopedRecordingPlatform::ScopedRecordingPlatform()
 {

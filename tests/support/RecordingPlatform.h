@@ -2,9 +2,10 @@
 
 #include "platform/Platform.h"
 
+#include <functional>
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
-#include <functional>
 
 // The platform double of the tests: an injected clock, and recorders in place of the
 // shell and the error report, so that no test starts a program or waits on a box.
@@ -17,20 +18,18 @@ public:
         int showCommand = 0;
     };
 
-    QDateTime currentDateTime() const override { return now; }
-    void shellExecute(const QString& file, const QString& parameters, const QString& directory,
-                      int showCommand) override
-    {
-        launches.append({ file, parameters, directory, showCommand });
-    }
-    void reportError(const QString& text) override
-    {
-        errors.append(text);
-        if (onReport)
-            onReport(text);
-    }
+    QDateTime currentDateTime() const override;
+    void shellExecute(
+        const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
+    // Records the text, runs onReport, then, when reportHoldMsecs is set, holds a nested
+    // event loop open that long, as the real box does until OK is pressed. Ending the
+    // application ends that loop early, as it ends the box's.
+    void reportError(const QString& text) override;
     QString programDirectory() const override { return programDir; }
     bool systemTrayAvailable() const override { return trayAvailable; }
+
+    // From now on the clock runs: it gives `now` plus the real time passed since.
+    void startClock();
 
     QDateTime now;
     QString programDir;
@@ -40,6 +39,13 @@ public:
     QStringList errors;
     // Runs while an error is "shown", as the application goes on handling messages under a real box.
     std::function<void(const QString&)> onReport;
+    int reportHoldMsecs = 0;
+    // Reports whose loop is running now, and how long each finished report was held open.
+    int openReports = 0;
+    QList<qint64> reportHeldMsecs;
+
+private:
+    QElapsedTimer m_clockStarted;
 };
 
 // Installs a RecordingPlatform for the lifetime of the object and gives it back.

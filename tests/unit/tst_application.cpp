@@ -18,6 +18,7 @@ private Q_SLOTS:
     void title();
     void handlerErrorsReachTheReport();
     void runReportedGoesOn();
+    void reportsAreNotRepeated();
     void theReportIsAModalErrorBox();
 };
 
@@ -43,8 +44,7 @@ void TestApplication::handlerErrorsReachTheReport()
     guard.start(5000);
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(afterwards, 1);
-    QCOMPARE(recorder->errors,
-             QStringList({ "Failed to set data for 'Left'", "plain", "Unknown error" }));
+    QCOMPARE(recorder->errors, QStringList({ "Failed to set data for 'Left'", "plain", "Unknown error" }));
 }
 
 void TestApplication::runReportedGoesOn()
@@ -60,9 +60,40 @@ void TestApplication::runReportedGoesOn()
     QCOMPARE(recorder->errors, QStringList { "'x' is not a valid integer value" });
 }
 
+void TestApplication::reportsAreNotRepeated()
+{
+    ScopedRecordingPlatform recorder;
+    // Each report holds a nested loop open, as the box does; what runs under it may report again.
+    recorder->reportHoldMsecs = 200;
+    const QString top = QStringLiteral("Failed to set data for 'Top'");
+    const QString left = QStringLiteral("Failed to set data for 'Left'");
+    QTimer::singleShot(50, [&] {
+        reportError(top);
+        reportError(left);
+    });
+    reportError(top);
+    QCOMPARE(recorder->errors, QStringList({ top, left }));
+    // Once its box is closed, the same text is shown again.
+    reportError(top);
+    QCOMPARE(recorder->errors.size(), 3);
+
+    // A source that recurs by itself shows each distinct text once for the life of its memory.
+    recorder->errors.clear();
+    recorder->reportHoldMsecs = 0;
+    ReportedTexts reported;
+    const QString bad = QStringLiteral("'abc' is not a valid integer value");
+    for (int second = 0; second < 3; ++second)
+        reportError(bad, &reported);
+    reportError(QStringLiteral("'zz' is not a valid integer value"), &reported);
+    ReportedTexts anotherRun;
+    reportError(bad, &anotherRun);
+    QCOMPARE(recorder->errors, QStringList({ bad, "'zz' is not a valid integer value", bad }));
+}
+
 void TestApplication::theReportIsAModalErrorBox()
 {
-    LinuxPlatform real;
+    // The platform of a real run: reportError() shows its QMessageBox.
+    QVERIFY(dynamic_cast<LinuxPlatform*>(&platform()));
     QMessageBox* seen = nullptr;
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -77,11 +108,11 @@ void TestApplication::theReportIsAModalErrorBox()
         icon = seen->icon();
         buttons = int(seen->buttons().size());
         // The same fault again, while its box is still open, adds no second box.
-        real.reportError(QStringLiteral("Failed to set data for 'Top'"));
+        reportError(QStringLiteral("Failed to set data for 'Top'"));
         repeatShownAgain = QApplication::activeModalWidget() != seen;
         seen->button(QMessageBox::Ok)->click();
     });
-    real.reportError(QStringLiteral("Failed to set data for 'Top'"));
+    reportError(QStringLiteral("Failed to set data for 'Top'"));
     QVERIFY(seen);
     QCOMPARE(title, QStringLiteral("Solvane"));
     QCOMPARE(text, QStringLiteral("Failed to set data for 'Top'"));

@@ -8,11 +8,13 @@
 #include "platform/text/TimeFormat.h"
 #include "settings/Settings.h"
 
+#include <memory>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 // The clock window on a store prepared through its file, with an injected clock and
 // recorders in place of the shell and the error report.
@@ -42,9 +44,14 @@ private Q_SLOTS:
     void closeEndsTheApplication();
     void launchUnderAStartUpErrorBox();
     void tickBeforeTheStartTimeIsReadReportsNothing();
+    void tickGoesOnUnderAModalLoop_data();
+    void tickGoesOnUnderAModalLoop();
+    void launchUnderTheTickErrorBox();
 
 private:
     std::unique_ptr<TForm1> createWindow();
+    // One tick, then what it left for the event loop (its error report).
+    static void tick(TForm1& form);
     // Runs the application's message loop until something ends it; 1 when nothing did.
     static int runApplication();
     void setClock(const QTime& time);
@@ -81,6 +88,12 @@ int TestClockWindow::runApplication()
     return QCoreApplication::exec();
 }
 
+void TestClockWindow::tick(TForm1& form)
+{
+    form.handleTick();
+    QCoreApplication::sendPostedEvents();
+}
+
 void TestClockWindow::setClock(const QTime& time)
 {
     (*m_platform)->now = QDateTime(QDate(2026, 12, 18), time);
@@ -112,15 +125,16 @@ void TestClockWindow::layout()
     for (QObject* child : form->children())
         if (child->isWidgetType() && child != form->PopupMenu1)
             order << child->objectName();
-    QCOMPARE(order, QStringList({ "Image5", "Time", "Image1", "Image2", "Image3", "Label1", "Label2", "Start",
-                                  "Label4", "Prog" }));
+    QCOMPARE(order,
+        QStringList({ "Image5", "Time", "Image1", "Image2", "Image3", "Label1", "Label2", "Start", "Label4",
+            "Prog" }));
 
     // Every caption fits the box it is given, the widest time of day included.
     form->Time->setText(formatClockText(QTime(20, 48, 58), QLatin1Char(':')));
     form->Start->setText(QStringLiteral("20:48"));
     for (LabelControl* label : { form->Label1, form->Label2, form->Label4, form->Start, form->Time })
         QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
-                 qPrintable(label->objectName()));
+            qPrintable(label->objectName()));
 
     QStringList items;
     for (QAction* action : form->PopupMenu1->actions())
@@ -138,18 +152,22 @@ void TestClockWindow::startUpFromStore_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("prog");
 
-    QTest::newRow("fresh store") << QByteArray() << "07:00" << "Click to set up program ";
+    QTest::newRow("fresh store") << QByteArray() << "07:00"
+                                 << "Click to set up program ";
     QTest::newRow("7 and 5") << QByteArray("[Options]\nhour=\"7\"\nmin=\"5\"\n") << "07:05"
                              << "Click to set up program ";
     QTest::newRow("empty hour") << QByteArray("[Options]\nhour=\"\"\nmin=\"00\"\n") << ":00"
                                 << "Click to set up program ";
     QTest::newRow("hour 123 kept") << QByteArray("[Options]\nhour=\"123\"\n") << "123:00"
                                    << "Click to set up program ";
-    QTest::newRow("program line") << QByteArray("[Options]\nfile=\"notepad.exe\"\nparams=\"a.txt\"\n") << "07:00"
+    QTest::newRow("program line") << QByteArray("[Options]\nfile=\"notepad.exe\"\nparams=\"a.txt\"\n")
+                                  << "07:00"
                                   << "notepad.exe a.txt";
-    QTest::newRow("empty file is not the default") << QByteArray("[Options]\nfile=\"\"\n") << "07:00" << " ";
-    QTest::newRow("names in other letter case") << QByteArray("[OPTIONS]\nHOUR=\"9\"\nMin=\"45\"\n") << "09:45"
-                                                << "Click to set up program ";
+    QTest::newRow("empty file is not the default") << QByteArray("[Options]\nfile=\"\"\n") << "07:00"
+                                                   << " ";
+    QTest::newRow("names in other letter case")
+        << QByteArray("[OPTIONS]\nHOUR=\"9\"\nMin=\"45\"\n") << "09:45"
+        << "Click to set up program ";
 }
 
 void TestClockWindow::startUpFromStore()
@@ -179,11 +197,12 @@ void TestClockWindow::startUpPosition_data()
     QTest::addColumn<QByteArray>("store");
     QTest::addColumn<QPoint>("position");
     QTest::newRow("nothing stored") << QByteArray() << QPoint(0, 0);
-    QTest::newRow("top 300 left 500") << QByteArray("[MainForm]\ntop=\"300\"\nleft=\"500\"\n") << QPoint(500, 300);
-    QTest::newRow("as the close picture writes it") << QByteArray("[Mainform]\nLeft=\"40\"\nTop=\"60\"\n")
-                                                    << QPoint(40, 60);
-    QTest::newRow("off the screen, used unchanged") << QByteArray("[MainForm]\ntop=\"-5000\"\nleft=\"90000\"\n")
-                                                    << QPoint(90000, -5000);
+    QTest::newRow("top 300 left 500")
+        << QByteArray("[MainForm]\ntop=\"300\"\nleft=\"500\"\n") << QPoint(500, 300);
+    QTest::newRow("as the close picture writes it")
+        << QByteArray("[Mainform]\nLeft=\"40\"\nTop=\"60\"\n") << QPoint(40, 60);
+    QTest::newRow("off the screen, used unchanged")
+        << QByteArray("[MainForm]\ntop=\"-5000\"\nleft=\"90000\"\n") << QPoint(90000, -5000);
     QTest::newRow("not numbers") << QByteArray("[MainForm]\ntop=\"7 \"\nleft=\"abc\"\n") << QPoint(0, 0);
 }
 
@@ -236,9 +255,9 @@ void TestClockWindow::tickShowsTheTime()
 {
     auto form = createWindow();
     setClock(QTime(9, 8, 7));
-    form->handleTick();
-    const QChar sep = systemTimeSeparator();
-    QCOMPARE(form->Time->text(), formatClockText(QTime(9, 8, 7), sep));
+    tick(*form);
+    // The locale main() sets separates with a full stop.
+    QCOMPARE(form->Time->text(), QStringLiteral("09.08.07"));
     QCOMPARE(ClockHour, QStringLiteral("09"));
     QCOMPARE(ClockMinute, QStringLiteral("08"));
     QVERIFY(form->Timer1->isActive());
@@ -252,11 +271,16 @@ void TestClockWindow::tick_data()
     QTest::addColumn<QString>("minute");
     QTest::addColumn<QTime>("clock");
     QTest::addColumn<bool>("launch");
-    QTest::newRow("07:29:59") << "07" << "30" << QTime(7, 29, 59) << false;
-    QTest::newRow("07:30:00") << "07" << "30" << QTime(7, 30, 0) << true;
-    QTest::newRow("07:30:59") << "07" << "30" << QTime(7, 30, 59) << true;
-    QTest::newRow("07:31:00") << "07" << "30" << QTime(7, 31, 0) << false;
-    QTest::newRow("hour 24") << "24" << "00" << QTime(0, 0, 0) << false;
+    QTest::newRow("07:29:59") << "07"
+                              << "30" << QTime(7, 29, 59) << false;
+    QTest::newRow("07:30:00") << "07"
+                              << "30" << QTime(7, 30, 0) << true;
+    QTest::newRow("07:30:59") << "07"
+                              << "30" << QTime(7, 30, 59) << true;
+    QTest::newRow("07:31:00") << "07"
+                              << "30" << QTime(7, 31, 0) << false;
+    QTest::newRow("hour 24") << "24"
+                             << "00" << QTime(0, 0, 0) << false;
 }
 
 void TestClockWindow::tick()
@@ -269,7 +293,7 @@ void TestClockWindow::tick()
     AlarmHour = hour;
     AlarmMinute = minute;
     setClock(clock);
-    form->handleTick();
+    tick(*form);
     QCOMPARE((*m_platform)->launches.size(), launch ? 1 : 0);
     QVERIFY((*m_platform)->errors.isEmpty());
     QCOMPARE(form->Timer1->isActive(), !launch);
@@ -280,11 +304,16 @@ void TestClockWindow::badStartTimeIsReportedOnce_data()
     QTest::addColumn<QString>("hour");
     QTest::addColumn<QString>("minute");
     QTest::addColumn<QStringList>("errors");
-    QTest::newRow("letters") << "abc" << "00" << QStringList { "'abc' is not a valid integer value" };
-    QTest::newRow("empty hour") << "" << "00" << QStringList { "'' is not a valid integer value" };
-    QTest::newRow("trailing blank") << "7 " << "00" << QStringList { "'7 ' is not a valid integer value" };
-    QTest::newRow("bad minute, within its hour") << "07" << "x" << QStringList { "'x' is not a valid integer value" };
-    QTest::newRow("out of range, no report") << "60" << "-1" << QStringList {};
+    QTest::newRow("letters") << "abc"
+                             << "00" << QStringList { "'abc' is not a valid integer value" };
+    QTest::newRow("empty hour") << ""
+                                << "00" << QStringList { "'' is not a valid integer value" };
+    QTest::newRow("trailing blank") << "7 "
+                                    << "00" << QStringList { "'7 ' is not a valid integer value" };
+    QTest::newRow("bad minute, within its hour") << "07"
+                                                 << "x" << QStringList { "'x' is not a valid integer value" };
+    QTest::newRow("out of range, no report") << "60"
+                                             << "-1" << QStringList {};
 }
 
 void TestClockWindow::badStartTimeIsReportedOnce()
@@ -297,14 +326,14 @@ void TestClockWindow::badStartTimeIsReportedOnce()
     AlarmMinute = minute;
     for (int second = 0; second < 5; ++second) {
         setClock(QTime(7, 0, second));
-        form->handleTick();
+        tick(*form);
     }
     QCOMPARE((*m_platform)->errors, errors);
     QVERIFY((*m_platform)->launches.isEmpty());
     QCOMPARE(form->Time->text(), formatClockText(QTime(7, 0, 4), systemTimeSeparator()));
     // Another bad text is reported in its turn.
     AlarmHour = QStringLiteral("zz");
-    form->handleTick();
+    tick(*form);
     QCOMPARE((*m_platform)->errors.size(), errors.size() + 1);
 }
 
@@ -318,7 +347,7 @@ void TestClockWindow::launchReadsTheStoreAtTheMatch()
     Settings->WriteString("Options", "params", "a b");
     Settings->WriteString("Options", "dir", "/tmp/work dir");
     setClock(QTime(7, 30, 0));
-    form->handleTick();
+    tick(*form);
     QCOMPARE((*m_platform)->launches.size(), 1);
     const auto launch = (*m_platform)->launches.first();
     QCOMPARE(launch.file, QStringLiteral("/usr/bin/recorder"));
@@ -333,14 +362,14 @@ void TestClockWindow::unreadableProgramLineIsReportedOnce()
     auto form = createWindow();
     for (int second = 0; second < 3; ++second) {
         setClock(QTime(7, 30, second));
-        form->handleTick();
+        tick(*form);
     }
     QCOMPARE((*m_platform)->errors, QStringList { "Invalid data type for 'dir'" });
     QVERIFY((*m_platform)->launches.isEmpty());
     QVERIFY(!form->isClosed());
     // Mended within the minute, the next tick launches.
     Settings->WriteString("Options", "dir", "/tmp");
-    form->handleTick();
+    tick(*form);
     QCOMPARE((*m_platform)->launches.size(), 1);
     QVERIFY(form->isClosed());
 }
@@ -400,16 +429,104 @@ void TestClockWindow::tickBeforeTheStartTimeIsReadReportsNothing()
     auto form = createWindow();
     QCOMPARE((*m_platform)->errors, QStringList { "Invalid data type for 'file'" });
     (*m_platform)->onReport = nullptr;
-    form->handleTick();
+    tick(*form);
     QCOMPARE((*m_platform)->errors.size(), 1);
     // A start time that is really bad is still reported, once the window exists.
     AlarmHour.clear();
-    form->handleTick();
+    tick(*form);
     QCOMPARE((*m_platform)->errors.last(), QStringLiteral("'' is not a valid integer value"));
+}
+
+void TestClockWindow::tickGoesOnUnderAModalLoop_data()
+{
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("modal");
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("the tick's own error box") << "abc"
+                                              << "" << QStringList { "'abc' is not a valid integer value" };
+    QTest::newRow("another handler's error box")
+        << "99"
+        << "error box" << QStringList { "Failed to set data for 'Top'" };
+    QTest::newRow("a dialog") << "99"
+                              << "dialog" << QStringList {};
+}
+
+void TestClockWindow::tickGoesOnUnderAModalLoop()
+{
+    QFETCH(QString, hour);
+    QFETCH(QString, modal);
+    QFETCH(QStringList, errors);
+    // Each report holds its loop open for 3 s, as a box does until OK is pressed.
+    (*m_platform)->reportHoldMsecs = 3000;
+    setClock(QTime(12, 0, 0, 990));
+    (*m_platform)->startClock();
+    auto form = createWindow();
+    AlarmHour = hour;
+    AlarmMinute = QStringLiteral("00");
+
+    int dialogs = 0;
+    if (modal == QLatin1String("error box"))
+        QTimer::singleShot(20, [] { reportError(QStringLiteral("Failed to set data for 'Top'")); });
+    if (modal == QLatin1String("dialog")) {
+        QTimer::singleShot(20, [&] {
+            QDialog dialog;
+            QTimer::singleShot(3000, &dialog, &QDialog::accept);
+            ++dialogs;
+            dialog.exec();
+            --dialogs;
+        });
+    }
+    QSet<QString> shownUnderTheLoop;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if ((*m_platform)->openReports > 0 || dialogs > 0)
+            shownUnderTheLoop.insert(form->Time->text());
+    });
+    watch.start(50);
+    QTimer::singleShot(3500, [] { QCoreApplication::exit(0); });
+    QCOMPARE(runApplication(), 0);
+
+    // Three seconds under the loop show at least three different times.
+    QVERIFY2(shownUnderTheLoop.size() >= 3, qPrintable(QStringList(shownUnderTheLoop.values()).join(u' ')));
+    QCOMPARE((*m_platform)->errors, errors);
+    QVERIFY((*m_platform)->launches.isEmpty());
+}
+
+void TestClockWindow::launchUnderTheTickErrorBox()
+{
+    // At the start minute the program line cannot be read; the user mends the file while
+    // the box is open, and the next tick launches.
+    const QByteArray mended = "[Options]\nhour=\"7\"\nmin=\"30\"\nfile=\"/bin/prog\"\ndir=\"/tmp\"\n";
+    m_config->writeStore("[Options]\nhour=\"7\"\nmin=\"30\"\nfile=\"/bin/prog\"\ndir=\"bad\\qescape\"\n");
+    (*m_platform)->reportHoldMsecs = 3000;
+    (*m_platform)->onReport = [&](const QString&) { m_config->writeStore(mended); };
+    setClock(QTime(7, 29, 59, 990));
+    (*m_platform)->startClock();
+    auto form = createWindow();
+    QElapsedTimer running;
+    running.start();
+    QCOMPARE(runApplication(), 0);
+
+    QCOMPARE((*m_platform)->errors, QStringList { "Invalid data type for 'dir'" });
+    QCOMPARE((*m_platform)->launches.size(), 1);
+    QCOMPARE((*m_platform)->launches.first().directory, QStringLiteral("/tmp"));
+    QCOMPARE((*m_platform)->launches.first().file, QStringLiteral("/bin/prog"));
+    QVERIFY(form->isClosed());
+    // The end of the application ended the box's loop too, long before its 3 s.
+    QCOMPARE((*m_platform)->reportHeldMsecs.size(), 1);
+    QVERIFY2((*m_platform)->reportHeldMsecs.first() < 2500,
+        qPrintable(QString::number((*m_platform)->reportHeldMsecs.first())));
+    QVERIFY(running.elapsed() < 2500);
+    QTest::qWait(1200);
+    QCOMPARE((*m_platform)->launches.size(), 1);
 }
 
 int main(int argc, char** argv)
 {
+    // A fixed time separator other than the colon, so that the shown time can be compared
+    // with a literal and shows that the locale's separator is used.
+    qunsetenv("LC_ALL");
+    qputenv("LC_TIME", "fi_FI.UTF-8");
     QApplication app(argc, argv);
     initApplication();
     TestClockWindow test;
