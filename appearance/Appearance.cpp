@@ -20,7 +20,7 @@ bool loadInto(ImageControl* image, const char* suffix)
     const std::optional<QImage> bitmap = loadSkinBitmap(path);
     if (!bitmap)
         return false;
-    image->setPicture(QPixmap::fromImage(*bitmap));
+    image->setPicture(*bitmap);
     return true;
 }
 

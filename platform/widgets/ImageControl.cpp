@@ -1,5 +1,6 @@
 #include "platform/widgets/ImageControl.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,6 +28,23 @@ void ImageControl::setStretch(bool on)
 }
 
 void ImageControl::setPicture(const QPixmap& picture)
+{
+    // A pixmap with alpha keeps only premultiplied colours; a fully transparent pixel is
+    // drawn black, which still covers the window behind it.
+    if (picture.hasAlphaChannel())
+        setPicture(picture.toImage());
+    else
+        showPicture(picture);
+}
+
+void ImageControl::setPicture(const QImage& picture)
+{
+    // Converting straight from a non-premultiplied image keeps each pixel's colour and sets it opaque.
+    showPicture(QPixmap::fromImage(
+        picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture));
+}
+
+void ImageControl::showPicture(const QPixmap& picture)
 {
     m_picture = picture;
     fitToPicture();

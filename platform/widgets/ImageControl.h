@@ -6,8 +6,9 @@
 #include <QWidget>
 
 // A picture control: shows its picture over its whole rectangle, with no transparent
-// colour. With autoSize on it takes the size of every picture it is given; with
-// stretch on it scales the picture, without keeping proportions, to fill its box.
+// colour: an alpha channel of a picture is dropped, each pixel keeping its colour. With autoSize on it takes
+// the size of every picture it is given; with stretch on it scales the picture, without keeping proportions,
+// to fill its box.
 class ImageControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
@@ -23,6 +24,8 @@ public:
 
     QPixmap picture() const { return m_picture; }
     void setPicture(const QPixmap& picture);
+    // A picture read from a file: its colours are kept exactly, whatever its alpha said.
+    void setPicture(const QImage& picture);
 
 Q_SIGNALS:
     void clicked();
@@ -37,6 +40,7 @@ protected:
 private:
     // With autoSize on, takes the picture's size, keeping the top-left corner.
     void fitToPicture();
+    void showPicture(const QPixmap& picture);
 
     QPixmap m_picture;
     bool m_autoSize = false;

@@ -27,6 +27,9 @@ private Q_SLOTS:
     void cleanup();
 
     void freshStoreGivesTheDefaultLook();
+    void alphaIsNoTransparency_data();
+    void alphaIsNoTransparency();
+    void pictureWithAlphaCoversItsImage();
     void colourNamesAreFetchedBeforeEachConversion();
     void namesMatchWithoutRegardToCase();
     void badBackgroundStopsAfterTheFirstTextColour();
@@ -40,6 +43,8 @@ private Q_SLOTS:
 private:
     // A plain bitmap of one colour, written as a BMP file.
     static void writeBitmap(const QString& path, QSize size, QColor color);
+    // A 32-bit bitmap with a version 5 header and an alpha mask, every pixel of one colour and alpha.
+    static QByteArray bitmapWithAlpha(QSize size, QColor color, int alpha);
     static QColor pixel(const ImageControl* image, QPoint at = { 1, 1 });
     void useSkinDirectory(const QString& dir);
 
@@ -75,6 +80,41 @@ void TestAppearance::writeBitmap(const QString& path, QSize size, QColor color)
     QVERIFY(image.save(path, "BMP"));
 }
 
+QByteArray TestAppearance::bitmapWithAlpha(QSize size, QColor color, int alpha)
+{
+    auto u16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](QByteArray& b, quint32 v) {
+        u16(b, quint16(v & 0xffff));
+        u16(b, quint16(v >> 16));
+    };
+    const quint32 pixels = quint32(size.width() * size.height() * 4);
+    const quint32 offset = 14 + 124;
+    QByteArray b("BM");
+    u32(b, offset + pixels);
+    u32(b, 0);
+    u32(b, offset);
+    u32(b, 124);
+    u32(b, quint32(size.width()));
+    u32(b, quint32(size.height()));
+    u16(b, 1);
+    u16(b, 32);
+    u32(b, 3); // bit fields
+    u32(b, pixels);
+    u32(b, 2835);
+    u32(b, 2835);
+    u32(b, 0);
+    u32(b, 0);
+    for (quint32 mask : { 0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u })
+        u32(b, mask);
+    u32(b, 0x73524742); // sRGB
+    b.append(124 - (b.size() - 14), '\0');
+    for (quint32 i = 0; i < pixels / 4; ++i)
+        u32(b,
+            quint32(alpha) << 24 | quint32(color.red()) << 16 | quint32(color.green()) << 8
+                | quint32(color.blue()));
+    return b;
+}
+
 QColor TestAppearance::pixel(const ImageControl* image, QPoint at)
 {
     return image->picture().toImage().pixelColor(at);
@@ -87,21 +127,84 @@ void TestAppearance::useSkinDirectory(const QString& dir)
 
 void TestAppearance::freshStoreGivesTheDefaultLook()
 {
+    // A program directory of the test's own whose default skin differs from the built-in
+    // pictures, so the pictures show whether the start-up load read it.
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    const QString skin = program.filePath(QStringLiteral("skins/default"));
+    QVERIFY(QDir().mkpath(skin));
+    writeBitmap(skin + QLatin1String("/header.bmp"), { 174, 19 }, Qt::red);
+    writeBitmap(skin + QLatin1String("/Min.bmp"), { 17, 17 }, Qt::green);
+    writeBitmap(skin + QLatin1String("/Close.bmp"), { 15, 16 }, Qt::yellow);
+    writeBitmap(skin + QLatin1String("/Back.bmp"), { 174, 127 }, Qt::blue);
+    (*m_platform)->programDir = program.path() + QLatin1Char('/');
+    m_form.reset();
+    m_form = std::make_unique<TForm1>();
+
     for (LabelControl* field : { m_form->Start, m_form->Time, m_form->Prog }) {
         QCOMPARE(field->fontColor(), QColor(0, 255, 0));
         QCOMPARE(field->color(), QColor(0, 0, 0));
     }
-    // The shipped default skin is found beside the program and looks like the built-in pictures.
-    QVERIFY(QFile::exists(settings::defaultSkinDirectory() + QLatin1String("/header.bmp")));
-    const QImage builtIn(QStringLiteral(":/images/header.bmp"));
-    QVERIFY(!builtIn.isNull());
-    QCOMPARE(m_form->Image1->picture().toImage().convertToFormat(QImage::Format_RGB32),
-             builtIn.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(pixel(m_form->Image1), QColor(Qt::red));
+    QCOMPARE(pixel(m_form->Image2), QColor(Qt::green));
+    QCOMPARE(pixel(m_form->Image3), QColor(Qt::yellow));
+    QCOMPARE(pixel(m_form->Image5), QColor(Qt::blue));
     QCOMPARE(m_form->Image1->size(), QSize(174, 19));
     QCOMPARE(m_form->Image5->geometry(), QRect(0, 16, 174, 127));
     QCOMPARE(m_form->Image2->size(), QSize(15, 16));
     QCOMPARE(m_form->Image2->picture().size(), QSize(17, 17));
     QCOMPARE(m_form->Image3->picture().size(), QSize(15, 16));
+    QVERIFY((*m_platform)->errors.isEmpty());
+}
+
+void TestAppearance::alphaIsNoTransparency_data()
+{
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("alpha 0") << 0;
+    QTest::newRow("alpha 128") << 128;
+}
+
+void TestAppearance::alphaIsNoTransparency()
+{
+    // A 32-bit header with an alpha mask shows its own colour on every pixel.
+    QFETCH(int, alpha);
+    const QColor colour(200, 40, 90);
+    QFile file(m_skin->filePath("header.bmp"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bitmapWithAlpha({ 174, 19 }, colour, alpha));
+    file.close();
+    useSkinDirectory(m_skin->path());
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
+    QCOMPARE(m_form->Image1->size(), QSize(174, 19));
+    const QImage shot = m_form->grab().toImage();
+    // The header where the two buttons do not lie over it.
+    for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 140; ++x)
+            QCOMPARE(shot.pixelColor(x, y), colour);
+}
+
+void TestAppearance::pictureWithAlphaCoversItsImage()
+{
+    // A picture given as the layout gives the built-in ones, with an alpha channel.
+    QWidget parent;
+    parent.setFixedSize(20, 20);
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    parent.setPalette(palette);
+    ImageControl image(&parent);
+    image.setGeometry(0, 0, 20, 20);
+    image.setStretch(true);
+    QPixmap transparent(10, 10);
+    transparent.fill(QColor(0, 0, 255, 0));
+    QVERIFY(transparent.hasAlphaChannel());
+    image.setPicture(transparent);
+    const QImage shot = parent.grab().toImage();
+    // Nothing of the red window behind it shows through.
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            QVERIFY2(
+                shot.pixelColor(x, y) != QColor(Qt::red), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
 void TestAppearance::colourNamesAreFetchedBeforeEachConversion()
