@@ -32,6 +32,8 @@ BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins l
 TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
 # A private session bus and the StatusNotifierItem host of the tray checks (Python).
 TEST_PACKAGES+=(dbus dbus-bin python3 python3-dbus python3-gi)
+# The memory checker of the bitmap test, and every locale, for the time separator table.
+TEST_PACKAGES+=(valgrind locales-all)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {

@@ -106,9 +106,10 @@ bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize)
         break;
     case BiRle8:
     case BiRle4:
-        if (bits != (compression == BiRle8 ? 8 : 4) || topDown)
-            return false;
-        break;
+        // Qt's reader leaves every pixel that the runs do not reach as uninitialised memory
+        // (a file cut short, or ended early by its end-of-bitmap marker), so compressed
+        // bitmaps are refused like unreadable ones.
+        return false;
     default:
         return false;
     }
@@ -125,8 +126,6 @@ bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize)
     if (pixelOffset < paletteEnd || pixelOffset >= fileSize)
         return false;
 
-    if (compression == BiRle8 || compression == BiRle4)
-        return true;
     const qint64 stride = (width * bits + 31) / 32 * 4;
     return pixelOffset + stride * rows <= fileSize;
 }

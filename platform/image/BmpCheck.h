@@ -22,8 +22,8 @@ inline constexpr int BmpHeaderBytes = 14 + 124 + 12;
 // - width 1..4096, height 1..4096 or -1..-4096 (top-down), one plane;
 // - 1, 4, 8, 16, 24 or 32 bits per pixel;
 // - no compression or bit fields (16 and 32 bits), with offset plus row stride times
-//   height within the file; or RLE8 (8 bits) or RLE4 (4 bits), bottom-up, with the
-//   pixel data starting inside the file;
+//   height within the file; compressed files (RLE8, RLE4) are refused, since the reader
+//   leaves the pixels their runs skip unset;
 // - a colour table of at most 2^bits entries for up to 8 bits, ending before the
 //   pixel data.
 bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize);

@@ -148,6 +148,8 @@ private Q_SLOTS:
     void plausibleFilesLoad();
     void implausibleFilesFail_data();
     void implausibleFilesFail();
+    void compressedBitmapsHaveNoUnsetPixels_data();
+    void compressedBitmapsHaveNoUnsetPixels();
     void pixelsOfFourBits();
     void pixelsOfTwentyFourBits();
     void missingFileFails();
@@ -219,7 +221,6 @@ void TestBmpCheck::plausibleFilesLoad_data()
     bmp.width = 1;
     bmp.height = -MaxBitmapSide;
     QTest::newRow("tallest, top-down") << bmp.bytes() << QSize(1, MaxBitmapSide);
-    QTest::newRow("RLE8") << rle8Picture() << QSize(4, 2);
     QTest::newRow("file size field zero") << withU32(twentyFourBitPicture(), 2, 0) << QSize(3, 2);
     QByteArray trailing = twentyFourBitPicture();
     trailing.append(100, 'x');
@@ -338,6 +339,7 @@ void TestBmpCheck::implausibleFilesFail_data()
     QByteArray rleNoData = rle8Picture();
     rleNoData.truncate(14 + 40 + 64);
     QTest::newRow("RLE8 without data") << rleNoData;
+    QTest::newRow("RLE8, every pixel set") << rle8Picture();
 
     bmp = Bmp();
     bmp.bits = 4;
@@ -363,6 +365,47 @@ void TestBmpCheck::implausibleFilesFail()
     const QString path = write(QStringLiteral("bad.bmp"), bytes);
     QVERIFY(!isPlausibleBmpFile(path));
     QVERIFY(!loadSkinBitmap(path).has_value());
+}
+
+void TestBmpCheck::compressedBitmapsHaveNoUnsetPixels_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // 8 x 8 of 8 bits, two colours (black, white), RLE8: one run of 3 pixels, then the file ends.
+    const QByteArray truncated
+        = QByteArray::fromHex("424d40000000000000003e000000280000000800000008000000010008000100"
+                              "0000020000000000000000000000020000000000000000000000ffffff000301");
+    QTest::newRow("RLE8, truncated") << truncated;
+    // The same run, then the end-of-bitmap marker: a valid file whose runs reach 3 pixels only.
+    QByteArray endedEarly = truncated + QByteArray::fromHex("0001");
+    putU32(endedEarly, 2, quint32(endedEarly.size()));
+    putU32(endedEarly, 34, 4);
+    QTest::newRow("RLE8, ended early") << endedEarly;
+    // 8 x 8 of 4 bits, RLE4: a run of 3 pixels of alternating colours, end of bitmap.
+    QByteArray rle4 = endedEarly;
+    putU16(rle4, 28, 4);
+    putU32(rle4, 30, 2);
+    rle4[62] = char(0x03);
+    rle4[63] = char(0x01);
+    QTest::newRow("RLE4, ended early") << rle4;
+}
+
+// Pixels that the runs of a compressed file do not reach must not come back as whatever
+// the memory held: the file is refused, or every pixel is a colour of its table.
+void TestBmpCheck::compressedBitmapsHaveNoUnsetPixels()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = write(QStringLiteral("compressed.bmp"), bytes);
+    const std::optional<QImage> image = loadSkinBitmap(path);
+    if (!image) {
+        QVERIFY(!isPlausibleBmpFile(path));
+        return;
+    }
+    const QList<QRgb> table = image->colorTable();
+    QVERIFY(!table.isEmpty());
+    for (int y = 0; y < image->height(); ++y)
+        for (int x = 0; x < image->width(); ++x)
+            QVERIFY2(image->pixelIndex(x, y) < table.size(),
+                qPrintable(QStringLiteral("%1,%2: index %3").arg(x).arg(y).arg(image->pixelIndex(x, y))));
 }
 
 void TestBmpCheck::pixelsOfFourBits()
