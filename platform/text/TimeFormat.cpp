@@ -2,21 +2,34 @@
 
 QChar timeSeparator(const QLocale& locale)
 {
+    // The text between the hour field and the minute field of the short time format, with
+    // quoted literals ('h' in "HH 'h' mm") skipped over when looking for the fields. Only
+    // a single mark is a separator; a quoted literal, a letter or nothing at all gives ':'.
     const QString format = locale.timeFormat(QLocale::ShortFormat);
-    qsizetype i = 0;
-    while (i < format.size() && format[i] != u'h' && format[i] != u'H')
-        ++i;
-    while (i < format.size() && (format[i] == u'h' || format[i] == u'H'))
-        ++i;
-    const qsizetype start = i;
-    while (i < format.size() && format[i] != u'm')
-        ++i;
-    QString separator = format.mid(start, i - start);
-    separator.remove(QLatin1Char('\''));
-    separator = separator.trimmed();
-    if (separator.size() != 1 || i == format.size())
+    qsizetype hourEnd = -1;
+    qsizetype minuteStart = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size() && minuteStart < 0; ++i) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == u'h' || c == u'H') {
+            hourEnd = i + 1;
+        } else if (c == u'm' && hourEnd >= 0) {
+            minuteStart = i;
+        }
+    }
+    if (hourEnd < 0 || minuteStart < 0)
         return QLatin1Char(':');
-    return separator[0];
+    const QString between = format.mid(hourEnd, minuteStart - hourEnd).trimmed();
+    if (between.size() != 1)
+        return QLatin1Char(':');
+    const QChar separator = between[0];
+    if (separator == u'\'' || separator.isLetterOrNumber() || separator.isSpace())
+        return QLatin1Char(':');
+    return separator;
 }
 
 QChar systemTimeSeparator()

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QTime>
 
-// The time separator of a locale's time format; ':' where the locale has none of one character.
+// The time separator of a locale's time format: the one mark between hour and minute, such as
+// ':' or '.'; ':' where the locale has none (a quoted literal, a letter, several characters).
 QChar timeSeparator(const QLocale& locale);
 
 // The time separator of the user's locale (LC_TIME, then LANG).

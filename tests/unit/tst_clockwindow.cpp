@@ -9,9 +9,11 @@
 #include "settings/Settings.h"
 
 #include <memory>
+#include <optional>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void destructionFreesTheStore();
 
     void tickShowsTheTime();
+    void timeSeparatorOfEveryLocale_data();
+    void timeSeparatorOfEveryLocale();
     void tick_data();
     void tick();
     void badStartTimeIsReportedOnce_data();
@@ -58,6 +62,8 @@ private:
 
     std::unique_ptr<TempConfig> m_config;
     std::unique_ptr<ScopedRecordingPlatform> m_platform;
+    // The font and width of the Time field, measured once.
+    std::optional<std::pair<QFont, int>> m_timeField;
 };
 
 void TestClockWindow::init()
@@ -263,6 +269,52 @@ void TestClockWindow::tickShowsTheTime()
     QVERIFY(form->Timer1->isActive());
     QCOMPARE(form->Timer1->timerType(), Qt::PreciseTimer);
     QVERIFY(form->Timer1->isSingleShot());
+}
+
+void TestClockWindow::timeSeparatorOfEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    // What a user can set LC_TIME to on this machine, and a few names that any machine's Qt knows.
+    QStringList names { "C", "POSIX", "fr_CA.UTF-8", "fi_FI.UTF-8", "en_US.UTF-8", "de_CH.UTF-8" };
+    QProcess process;
+    process.start(QStringLiteral("locale"), { QStringLiteral("-a") });
+    if (process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit)
+        names += QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    names.removeDuplicates();
+    for (const QString& name : std::as_const(names))
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestClockWindow::timeSeparatorOfEveryLocale()
+{
+    QFETCH(QString, locale);
+    const QChar separator = timeSeparator(QLocale(locale));
+    QVERIFY2(!separator.isLetterOrNumber() && !separator.isSpace() && separator != u'\'',
+        qPrintable(QStringLiteral("'%1' from \"%2\"")
+                       .arg(separator)
+                       .arg(QLocale(locale).timeFormat(QLocale::ShortFormat))));
+    if (locale.startsWith(QLatin1String("fr_CA")))
+        QCOMPARE(separator, QChar(u':'));
+
+    // The widest time of day with this separator fits the Time field.
+    if (!m_timeField) {
+        auto form = createWindow();
+        m_timeField = std::make_pair(form->Time->font(), form->Time->width());
+    }
+    QCOMPARE(m_timeField->second, 65);
+    const QFontMetrics metrics(m_timeField->first);
+    auto widest = [&](int count) {
+        QString best;
+        for (int n = 0; n < count; ++n) {
+            const QString text = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(best))
+                best = text;
+        }
+        return best;
+    };
+    const QString sixty = widest(60);
+    const QString text = widest(24) + separator + sixty + separator + sixty;
+    QVERIFY2(metrics.horizontalAdvance(text) <= m_timeField->second, qPrintable(text));
 }
 
 void TestClockWindow::tick_data()

@@ -131,6 +131,7 @@ void TestTick::timeSeparator_data()
     QTest::newRow("en_US, 12-hour format") << "en_US" << QChar(':');
     QTest::newRow("de_DE") << "de_DE" << QChar(':');
     QTest::newRow("fi_FI") << "fi_FI" << QChar('.');
+    QTest::newRow("fr_CA, a quoted h between hour and minute") << "fr_CA.UTF-8" << QChar(':');
 }
 
 void TestTick::timeSeparator()
