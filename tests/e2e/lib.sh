@@ -240,3 +240,8 @@ menu_open() { [ -n "$(menu_window)" ]; }
 xembed_icon_shown() { [ -n "$(xembed_icon)" ]; }
 clock_window_hidden() { ! clock_window_shown; }
 solvane_ended() { ! kill -0 "$SOLVANE_PID" 2>/dev/null; }
+
+# How many pixels of the area WxH+X+Y of a screenshot have exactly the colour #RRGGBB.
+count_colour() {
+    convert "$1" -crop "$2" +repage txt:- 2>/dev/null | grep -ci " $3 " || true
+}
