@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The real binary under the error box of its own tick: the clock goes on, and a start
+# minute reached while the box is open launches the program line mended meanwhile and
+# ends the application, box and all, without anyone pressing OK.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require xdotool convert import compare
+start_display
+
+export SOLVANE_RECORDER_OUT="$WORK/recorded"
+export SOLVANE_RECORDER_LINGER_MS=500
+
+# Waits for two windows titled Solvane: the clock window and the error box.
+wait_for_box() {
+    wait_for 30 bash -c "[ \$(xdotool search --onlyvisible --name '^Solvane\$' 2>/dev/null | wc -l) -ge 2 ]" \
+        || fail "no error box; windows: $(window_names); solvane $(solvane_state)"
+}
+
+# A bad start hour: its box stays open while the shown time goes on.
+write_store <<STORE
+[Options]
+hour="abc"
+[MainForm]
+top="120"
+left="200"
+STORE
+"$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
+SOLVANE_PID=$!
+PIDS+=("$SOLVANE_PID")
+wait_for_box
+time_field="65x20+256+160"
+screenshot "$WORK/first.png"
+sleep 2.1
+shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/errorbox.png"
+screenshot "$shot"
+echo "screenshot: $shot"
+convert "$WORK/first.png" -crop "$time_field" +repage "$WORK/time1.png"
+convert "$shot" -crop "$time_field" +repage "$WORK/time2.png"
+[ "$(count_colour "$shot" "$time_field" "#00FF00")" -ge 20 ] || fail "no time shown under the box"
+[ "$(compare -metric AE "$WORK/time1.png" "$WORK/time2.png" null: 2>&1)" != "0" ] \
+    || fail "the shown time stood still under the error box"
+[ "$(grep -c "'abc' is not a valid integer value" "$WORK/solvane.log")" -eq 1 ] \
+    || fail "the bad hour was not reported exactly once"
+stop_solvane
+
+# The start minute, with a program line that cannot be read: its box opens at the
+# first tick. The file is mended while the box is open.
+while [ "$(date +%-S)" -ge 50 ]; do sleep 0.2; done
+store() {
+    write_store <<STORE
+[Options]
+hour="$(date +%-H)"
+min="$(date +%-M)"
+file="$BIN/launchrecorder"
+dir="$1"
+STORE
+}
+store 'bad\qescape'
+"$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
+SOLVANE_PID=$!
+PIDS+=("$SOLVANE_PID")
+wait_for_box
+grep -qF "Invalid data type for 'dir'" "$WORK/solvane.log" || fail "the unreadable line was not reported"
+[ ! -e "$WORK/recorded" ] || fail "launched before the line was mended"
+mkdir -p "$WORK/mended"
+store "$WORK/mended"
+wait_for 5 test -s "$WORK/recorded" || fail "nothing was launched under the box"
+wait_for 5 bash -c "! kill -0 $SOLVANE_PID 2>/dev/null" || fail "solvane did not end under its box"
+wait "$SOLVANE_PID" || fail "solvane exited with status $?"
+cat "$WORK/recorded"
+[ "$(grep -c '^cwd:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
+grep -qxF "cwd:$WORK/mended" "$WORK/recorded" || fail "not launched with the mended line"
+echo "PASS"
