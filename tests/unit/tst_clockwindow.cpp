@@ -501,6 +501,8 @@ void TestClockWindow::tickGoesOnUnderAModalLoop_data()
         << "error box" << QStringList { "Failed to set data for 'Top'" };
     QTest::newRow("a dialog") << "99"
                               << "dialog" << QStringList {};
+    QTest::newRow("a popup menu") << "99"
+                                  << "menu" << QStringList {};
 }
 
 void TestClockWindow::tickGoesOnUnderAModalLoop()
@@ -516,7 +518,7 @@ void TestClockWindow::tickGoesOnUnderAModalLoop()
     AlarmHour = hour;
     AlarmMinute = QStringLiteral("00");
 
-    int dialogs = 0;
+    int dialogs = 0; // dialogs and menus whose loop is running
     if (modal == QLatin1String("error box"))
         QTimer::singleShot(20, [] { reportError(QStringLiteral("Failed to set data for 'Top'")); });
     if (modal == QLatin1String("dialog")) {
@@ -525,6 +527,16 @@ void TestClockWindow::tickGoesOnUnderAModalLoop()
             QTimer::singleShot(3000, &dialog, &QDialog::accept);
             ++dialogs;
             dialog.exec();
+            --dialogs;
+        });
+    }
+    if (modal == QLatin1String("menu")) {
+        QTimer::singleShot(20, [&] {
+            QMenu menu;
+            menu.addAction(QStringLiteral("Maximize"));
+            QTimer::singleShot(3000, &menu, &QMenu::close);
+            ++dialogs;
+            menu.exec(QPoint(0, 0));
             --dialogs;
         });
     }
