@@ -36,13 +36,32 @@ bool openRegularFile(QFile& file)
     return info.isFile() && file.open(QIODevice::ReadOnly);
 }
 
-bool checkOpenFile(QFile& file)
+bool checkOpenFile(QFile& file, QByteArray* headOut = nullptr)
 {
     const qint64 size = file.size();
     const QByteArray head = file.read(BmpHeaderBytes);
+    if (headOut)
+        *headOut = head;
     return isPlausibleBmpHeader(head, size);
 }
 
+// The picture that Qt's reader decodes a compressed bitmap into, cleared to the first
+// colour of its table; a null image for an uncompressed one. The runs of an RLE file
+// need not reach every pixel (a file cut short, or ended early by its end-of-bitmap
+// marker), and the reader leaves the pixels they skip as it found them. Given a picture
+// of the size and format it chooses itself (8-bit indexed, for RLE4 too), it decodes
+// into that one. Call only on a plausible header.
+QImage clearedPictureFor(QByteArrayView head)
+{
+    if (u32(head, 14) == CoreHeaderSize)
+        return {};
+    const quint32 compression = u32(head, 30);
+    if (compression != BiRle8 && compression != BiRle4)
+        return {};
+    QImage picture(int(qint32(u32(head, 18))), int(qint32(u32(head, 22))), QImage::Format_Indexed8);
+    picture.fill(0);
+    return picture;
+}
 }
 
 bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize)
@@ -106,10 +125,9 @@ bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize)
         break;
     case BiRle8:
     case BiRle4:
-        // Qt's reader leaves every pixel that the runs do not reach as uninitialised memory
-        // (a file cut short, or ended early by its end-of-bitmap marker), so compressed
-        // bitmaps are refused like unreadable ones.
-        return false;
+        if (bits != (compression == BiRle8 ? 8 : 4) || topDown)
+            return false;
+        break;
     default:
         return false;
     }
@@ -126,6 +144,8 @@ bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize)
     if (pixelOffset < paletteEnd || pixelOffset >= fileSize)
         return false;
 
+    if (compression == BiRle8 || compression == BiRle4)
+        return true;
     const qint64 stride = (width * bits + 31) / 32 * 4;
     return pixelOffset + stride * rows <= fileSize;
 }
@@ -140,14 +160,20 @@ std::optional<QImage> loadSkinBitmap(const QString& path)
 {
     // One open file for the check and the decoding, so both see the same bytes.
     QFile file(path);
-    if (!openRegularFile(file) || !checkOpenFile(file) || !file.seek(0))
+    QByteArray head;
+    if (!openRegularFile(file) || !checkOpenFile(file, &head) || !file.seek(0))
         return std::nullopt;
 
     QImageReader reader(&file, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    QImage image;
+    QImage image = clearedPictureFor(head);
+    const uchar* cleared = image.isNull() ? nullptr : image.constBits();
     if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    // Decoded into a picture of the reader's own instead: pixels may be unset, so the
+    // file fails like an unreadable one.
+    if (cleared && image.constBits() != cleared)
         return std::nullopt;
     return image;
 }

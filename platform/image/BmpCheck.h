@@ -22,8 +22,8 @@ inline constexpr int BmpHeaderBytes = 14 + 124 + 12;
 // - width 1..4096, height 1..4096 or -1..-4096 (top-down), one plane;
 // - 1, 4, 8, 16, 24 or 32 bits per pixel;
 // - no compression or bit fields (16 and 32 bits), with offset plus row stride times
-//   height within the file; compressed files (RLE8, RLE4) are refused, since the reader
-//   leaves the pixels their runs skip unset;
+//   height within the file; or RLE8 (8 bits) or RLE4 (4 bits), bottom-up, with the
+//   pixel data starting inside the file;
 // - a colour table of at most 2^bits entries for up to 8 bits, ending before the
 //   pixel data.
 bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize);
@@ -34,5 +34,6 @@ bool isPlausibleBmpFile(const QString& path);
 
 // Loads a skin bitmap: the header check, then Qt's BMP reader and no other, with
 // the format taken neither from the name nor from the content. Gives the picture
-// only when both succeed; never raises.
+// only when both succeed; never raises. Pixels that the runs of a compressed (RLE)
+// file do not reach are the first colour of its table.
 std::optional<QImage> loadSkinBitmap(const QString& path);

@@ -222,6 +222,7 @@ void TestBmpCheck::plausibleFilesLoad_data()
     bmp.height = -MaxBitmapSide;
     QTest::newRow("tallest, top-down") << bmp.bytes() << QSize(1, MaxBitmapSide);
     QTest::newRow("file size field zero") << withU32(twentyFourBitPicture(), 2, 0) << QSize(3, 2);
+    QTest::newRow("RLE8") << rle8Picture() << QSize(4, 2);
     QByteArray trailing = twentyFourBitPicture();
     trailing.append(100, 'x');
     QTest::newRow("bytes after the pixels") << trailing << QSize(3, 2);
@@ -339,7 +340,6 @@ void TestBmpCheck::implausibleFilesFail_data()
     QByteArray rleNoData = rle8Picture();
     rleNoData.truncate(14 + 40 + 64);
     QTest::newRow("RLE8 without data") << rleNoData;
-    QTest::newRow("RLE8, every pixel set") << rle8Picture();
 
     bmp = Bmp();
     bmp.bits = 4;
@@ -376,36 +376,33 @@ void TestBmpCheck::compressedBitmapsHaveNoUnsetPixels_data()
                               "0000020000000000000000000000020000000000000000000000ffffff000301");
     QTest::newRow("RLE8, truncated") << truncated;
     // The same run, then the end-of-bitmap marker: a valid file whose runs reach 3 pixels only.
-    QByteArray endedEarly = truncated + QByteArray::fromHex("0001");
-    putU32(endedEarly, 2, quint32(endedEarly.size()));
-    putU32(endedEarly, 34, 4);
+    const QByteArray endedEarly
+        = withU32(withU32(truncated + QByteArray::fromHex("0001"), 2, quint32(truncated.size() + 2)), 34, 4);
     QTest::newRow("RLE8, ended early") << endedEarly;
-    // 8 x 8 of 4 bits, RLE4: a run of 3 pixels of alternating colours, end of bitmap.
-    QByteArray rle4 = endedEarly;
-    putU16(rle4, 28, 4);
-    putU32(rle4, 30, 2);
-    rle4[62] = char(0x03);
-    rle4[63] = char(0x01);
+    // 8 x 8 of 4 bits, RLE4: a run of 3 pixels of the second colour, end of bitmap.
+    QByteArray rle4 = withU32(endedEarly, 30, 2);
+    rle4[28] = char(4);
+    rle4[63] = char(0x11);
     QTest::newRow("RLE4, ended early") << rle4;
 }
 
 // Pixels that the runs of a compressed file do not reach must not come back as whatever
-// the memory held: the file is refused, or every pixel is a colour of its table.
+// the memory held.
 void TestBmpCheck::compressedBitmapsHaveNoUnsetPixels()
 {
     QFETCH(QByteArray, bytes);
-    const QString path = write(QStringLiteral("compressed.bmp"), bytes);
-    const std::optional<QImage> image = loadSkinBitmap(path);
-    if (!image) {
-        QVERIFY(!isPlausibleBmpFile(path));
-        return;
+    const std::optional<QImage> image = loadSkinBitmap(write(QStringLiteral("compressed.bmp"), bytes));
+    QVERIFY(image.has_value());
+    QCOMPARE(image->size(), QSize(8, 8));
+    // The run is the bottom row's first 3 pixels, in white; every other pixel is the
+    // table's first colour, black.
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const QRgb expected = (y == 7 && x < 3) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            QVERIFY2(image->pixel(x, y) == expected,
+                qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(image->pixel(x, y), 8, 16)));
+        }
     }
-    const QList<QRgb> table = image->colorTable();
-    QVERIFY(!table.isEmpty());
-    for (int y = 0; y < image->height(); ++y)
-        for (int x = 0; x < image->width(); ++x)
-            QVERIFY2(image->pixelIndex(x, y) < table.size(),
-                qPrintable(QStringLiteral("%1,%2: index %3").arg(x).arg(y).arg(image->pixelIndex(x, y))));
 }
 
 void TestBmpCheck::pixelsOfFourBits()
