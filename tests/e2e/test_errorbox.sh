@@ -9,10 +9,17 @@ start_display
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
 export SOLVANE_RECORDER_LINGER_MS=500
 
-# Waits for two windows titled Solvane: the clock window and the error box.
+# Whether an error box is shown: a window titled Solvane that is not the 174x144 clock.
+box_open() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Solvane$' 2>/dev/null); do
+        xdotool getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: 174x144$' || return 0
+    done
+    return 1
+}
+
 wait_for_box() {
-    wait_for 30 bash -c "[ \$(xdotool search --onlyvisible --name '^Solvane\$' 2>/dev/null | wc -l) -ge 2 ]" \
-        || fail "no error box; windows: $(window_names); solvane $(solvane_state)"
+    wait_for 30 box_open || fail "no error box; windows: $(window_names); solvane $(solvane_state)"
 }
 
 # A bad start hour: its box stays open while the shown time goes on.
@@ -42,8 +49,9 @@ convert "$shot" -crop "$time_field" +repage "$WORK/time2.png"
     || fail "the bad hour was not reported exactly once"
 stop_solvane
 
-# The start minute, with a program line that cannot be read: its box opens at the
-# first tick. The file is mended while the box is open.
+# The start minute, with a program line that cannot be read: its box opens at start-up
+# (the Options dialog reads the line) or at the first tick, and the ticks go on under
+# it. The file is mended while the box is open.
 while [ "$(date +%-S)" -ge 50 ]; do sleep 0.2; done
 store() {
     write_store <<STORE

@@ -331,6 +331,7 @@ void TestOptionsDialog::startTime()
     // The tick compares with the new start time at once; a time that is no number never launches.
     (*m_platform)->now = QDateTime(QDate(2026, 12, 18), QTime(hour.toInt(), minute.toInt(), 0));
     m_form1->handleTick();
+    QCoreApplication::sendPostedEvents(); // the tick's error is reported from the event loop
     const bool number = !hour.isEmpty() && hour != QLatin1String("x") && hour.toInt() < 24;
     QCOMPARE((*m_platform)->launches.size(), number ? 1 : 0);
     if (hour == QLatin1String("x"))
