@@ -36,7 +36,7 @@ TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
 TEST_PACKAGES+=(dbus dbus-bin python3 python3-dbus python3-gi)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;
 # the Debian package's build (dpkg-shlibdeps) and inspection.
-TEST_PACKAGES+=(weston desktop-file-utils appstream groff-base dpkg-dev file)
+TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {
