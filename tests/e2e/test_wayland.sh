@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # With only a Wayland display (weston, headless), Solvane runs on the Wayland platform:
 # its window is mapped and shows the default skin, the clock ticks, start-up prints
-# nothing, and at the start minute the launch fires and Solvane ends.
+# nothing, and at the start minute the launch fires and Solvane ends; the window is a
+# Wayland toplevel whose app id names the desktop entry.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require convert compare
 start_weston
@@ -70,13 +71,16 @@ file="$BIN/launchrecorder"
 params="a b"
 dir="$WORK"
 STORE
-"$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
+# The protocol log shows a Wayland client whose app id names the desktop entry.
+WAYLAND_DEBUG=client "$BIN/solvane" >"$WORK/protocol.log" 2>&1 &
 pid=$!
 PIDS+=("$pid")
 wait_for 10 test -s "$WORK/recorded" || fail "nothing was launched"
 wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "solvane did not end after the launch"
 wait "$pid" || fail "solvane exited with status $?"
 cat "$WORK/recorded"
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("io.github.solvane.Solvane")' "$WORK/protocol.log" \
+    || fail "no Wayland toplevel with the app id io.github.solvane.Solvane"
 grep -qxF 'arg:"a b"' "$WORK/recorded" || fail "the parameters did not arrive as one argument"
 ! grep -q '^qpa:' "$WORK/recorded" || fail "the launched program was forced onto Solvane's platform"
 echo "PASS"
