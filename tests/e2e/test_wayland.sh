@@ -83,4 +83,25 @@ grep -q 'xdg_toplevel@[0-9]*\.set_app_id("io.github.solvane.Solvane")' "$WORK/pr
     || fail "no Wayland toplevel with the app id io.github.solvane.Solvane"
 grep -qxF 'arg:"a b"' "$WORK/recorded" || fail "the parameters did not arrive as one argument"
 ! grep -q '^qpa:' "$WORK/recorded" || fail "the launched program was forced onto Solvane's platform"
+
+# With an X display as well (XWayland), Solvane prefers X11, where its stored position
+# works: the window opens on X at that place and not on weston.
+wayland_display="$WAYLAND_DISPLAY"
+start_display
+export WAYLAND_DISPLAY="$wayland_display"
+rm -f "$WORK/recorded"
+write_store <<STORE
+[Options]
+hour="$(( ($(date +%-H) + 2) % 24 ))"
+[MainForm]
+top="120"
+left="140"
+STORE
+start_solvane
+eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
+[ "$X,$Y" = "140,120" ] || fail "the window opened at $X,$Y on X, not at the stored 140,120"
+wayland_screenshot "$WORK/both.png"
+read -r width height _ _ <<<"$(window_box "$WORK/both.png")"
+[ "$width" != 174 ] || fail "the window opened on weston although an X display is there"
+stop_solvane
 echo "PASS"
