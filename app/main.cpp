@@ -1,36 +1,50 @@
+#include "app/CommandLine.h"
 #include "app/Unit1.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
+#include "platform/linux/MessageFilter.h"
 
 #include <cstdio>
 
 namespace {
 
 // Without a display Solvane still does its job on Qt's offscreen platform. Under
-// Wayland it prefers XWayland, which lets it place its window where it was stored.
-void choosePlatform()
+// Wayland it prefers XWayland, which lets it place its window where it was stored;
+// with a Wayland display only, it runs on Wayland natively. Returns true when it
+// chose the platform itself.
+bool choosePlatform()
 {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return;
+        return false;
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (x11) {
-        if (wayland)
-            qputenv("QT_QPA_PLATFORM", "xcb");
-        return;
+        if (!wayland)
+            return false;
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
     }
-    if (!wayland) {
-        std::fprintf(stderr, "solvane: no display; running on the offscreen platform\n");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (wayland) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        return true;
     }
+    std::fprintf(stderr, "solvane: no display; running on the offscreen platform\n");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
 }
 
 }
 
 int main(int argc, char** argv)
 {
-    choosePlatform();
+    if (answerCommandLine(argc, argv))
+        return 0;
+    installMessageFilter();
+    const bool platformChosen = choosePlatform();
     Application app(argc, argv);
+    // The choice is Solvane's own: the program it launches picks its platform for itself.
+    if (platformChosen)
+        qunsetenv("QT_QPA_PLATFORM");
     TForm1 form1;
     // A close during the creation has already ended the application: the message loop
     // that was running then (an error box's) is gone, so none is started.

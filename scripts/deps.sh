@@ -28,12 +28,17 @@ install_missing() {
 # What building and running Solvane needs.
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     fonts-liberation fonts-dejavu-core xdg-utils)
+# Runs natively where only a Wayland display is present.
+BUILD_PACKAGES+=(qt6-wayland)
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
 TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
 # A private session bus and the StatusNotifierItem host of the tray checks (Python).
 TEST_PACKAGES+=(dbus dbus-bin python3 python3-dbus python3-gi)
 # The memory checker of the bitmap test, and every locale, for the time separator table.
 TEST_PACKAGES+=(valgrind locales-all)
+# A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;
+# the Debian package's build (dpkg-shlibdeps) and inspection.
+TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {

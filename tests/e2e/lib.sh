@@ -245,3 +245,35 @@ solvane_ended() { ! kill -0 "$SOLVANE_PID" 2>/dev/null; }
 count_colour() {
     convert "$1" -crop "$2" +repage txt:- 2>/dev/null | grep -ci " $3 " || true
 }
+
+# Starts weston with its headless backend on a private socket, with no X display, and
+# a plain background so that a screenshot shows only the windows; sets WAYLAND_DISPLAY.
+start_weston() {
+    require weston weston-screenshooter
+    export XDG_RUNTIME_DIR="$WORK/runtime"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    unset DISPLAY QT_QPA_PLATFORM
+    cat >"$WORK/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+background-color=0xff204060
+panel-position=none
+startup-animation=none
+animation=none
+focus-animation=none
+INI
+    export WAYLAND_DISPLAY="solvane-test-$$"
+    weston --backend=headless-backend.so --use-pixman --width=800 --height=600 --debug \
+        --config="$WORK/weston.ini" --socket="$WAYLAND_DISPLAY" >"$WORK/weston.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(cat "$WORK/weston.log")"
+}
+
+# Saves a screenshot of weston's output to $1.
+wayland_screenshot() {
+    local dir="$WORK/shots"
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && timeout 20 weston-screenshooter >/dev/null 2>&1) || fail "weston-screenshooter failed"
+    mv "$dir"/*.png "$1"
+}

@@ -53,4 +53,6 @@ LC_ALL= LANG= LC_TIME=fi_FI.UTF-8 run_case ""
 # No display at all: solvane says so and does its job on the offscreen platform.
 run_case "" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
 grep -qF "no display" "$WORK/solvane.log" || fail "solvane did not say that it has no display"
+# The offscreen platform was Solvane's own choice: the launched program does not inherit it.
+! grep -q '^qpa:' "$WORK/recorded" || fail "the launched program was forced onto Solvane's platform"
 echo "PASS"

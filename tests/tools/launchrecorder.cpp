@@ -1,6 +1,6 @@
 // Stands in for a launched program: appends what it was started with to the file
 // named by SOLVANE_RECORDER_OUT, so tests can check the exact argument vector, the
-// working directory, standard input and the detachment.
+// working directory, standard input, a forced Qt platform and the detachment.
 #include <QByteArray>
 #include <QDir>
 #include <QJsonArray>
@@ -58,6 +58,9 @@ int main(int argc, char** argv)
         record += "arg:" + quoted(argv[i]) + '\n';
     record += "cwd:" + QDir::currentPath().toLocal8Bit() + '\n';
     record += "stdin:" + standardInput() + '\n';
+    // The platform Solvane ran on must not be forced onto the program it starts.
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        record += "qpa:" + qgetenv("QT_QPA_PLATFORM") + '\n';
     if (!append(outPath, record))
         return 1;
 

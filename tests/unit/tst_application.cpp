@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,10 @@ void TestApplication::title()
 {
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Solvane"));
     QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+    // The desktop matches the window (its Wayland app id) to the installed desktop entry by name.
+    const QString entry = qEnvironmentVariable("SOLVANE_SOURCE_DIR") + QStringLiteral("/packaging/")
+        + QGuiApplication::desktopFileName() + QStringLiteral(".desktop");
+    QVERIFY2(QFile::exists(entry), qPrintable(entry));
 }
 
 void TestApplication::handlerErrorsReachTheReport()

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots under a private Xvfb with openbox: the clock window and
+# the Options dialog, with a sample start time and program. Writes docs/screenshots/.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$ROOT/scripts/deps.sh"
+
+install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+BUILD="${SOLVANE_BUILD_DIR:-$ROOT/build}"
+build_solvane "$BUILD" solvane skins
+OUT="$ROOT/docs/screenshots"
+mkdir -p "$OUT"
+
+export SOLVANE_BIN_DIR="$BUILD/bin"
+. "$ROOT/tests/e2e/lib.sh"
+require xdotool import convert
+start_display
+
+# A start time that is not now, so that nothing is launched while the pictures are made.
+hour=7
+[ "$(date +%-H)" -ne 7 ] || hour=19
+write_store <<STORE
+[Options]
+hour="$hour"
+min="30"
+file="/usr/bin/gedit"
+params="notes.txt"
+dir="$HOME"
+[MainForm]
+top="40"
+left="40"
+[OptionsForm]
+top="40"
+left="240"
+STORE
+
+# A window with the window manager's frame, when it has one.
+window_shot() {
+    import -frame -window "$1" "$2" 2>/dev/null || import -window "$1" "$2"
+}
+
+start_solvane
+sleep 1.5
+window_shot "$SOLVANE_WINDOW" "$OUT/clock-window.png"
+
+xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
+wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
+    || fail "the Options dialog did not open"
+dialog=$(xdotool search --onlyvisible --name '^Options$' | head -n 1)
+sleep 0.5
+window_shot "$dialog" "$OUT/options.png"
+stop_solvane
+echo "Wrote $OUT/clock-window.png and $OUT/options.png"

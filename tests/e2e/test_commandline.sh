@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# --help and --version print and exit at once, with no display at all; other arguments
+# are ignored. Under X11 without XDG_RUNTIME_DIR, start-up prints nothing.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require xdotool
+
+for option in --help -h --version -v; do
+    timeout 5 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$BIN/solvane" "$option" \
+        >"$WORK/out" 2>"$WORK/err" || fail "solvane $option exited with status $?"
+    [ ! -s "$WORK/err" ] || fail "solvane $option wrote to standard error: $(cat "$WORK/err")"
+    case "$option" in
+    --help | -h) grep -q '^Usage: solvane' "$WORK/out" || fail "no usage line from $option: $(cat "$WORK/out")" ;;
+    *) [ "$(cat "$WORK/out")" = "solvane 1.0.0.0" ] || fail "$option printed: $(cat "$WORK/out")" ;;
+    esac
+done
+
+start_display
+write_store <<STORE
+[Options]
+hour="$(( ($(date +%-H) + 2) % 24 ))"
+STORE
+# Unknown arguments start the program as without them.
+"$BIN/solvane" --bogus notes.txt >"$WORK/solvane.log" 2>&1 &
+SOLVANE_PID=$!
+PIDS+=("$SOLVANE_PID")
+wait_for 30 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" \
+    || fail "no window with unknown arguments"
+stop_solvane
+
+env -u XDG_RUNTIME_DIR "$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
+SOLVANE_PID=$!
+PIDS+=("$SOLVANE_PID")
+wait_for 30 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" || fail "no window"
+sleep 1.5
+stop_solvane
+[ ! -s "$WORK/solvane.log" ] || fail "start-up printed something"
+echo "PASS"

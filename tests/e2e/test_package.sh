@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The Debian package built with CPack: it holds the program, its skins, the desktop
+# files, icons and manual page; it depends on the libraries dpkg-shlibdeps finds plus
+# a font and xdg-utils, all of which this Debian system satisfies; the program
+# unpacked from it runs and finds its default skin.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require cpack dpkg-deb dpkg-shlibdeps dpkg-checkbuilddeps file
+
+cpack -G DEB --config "$BIN/../CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.log" 2>&1 \
+    || fail "cpack failed: $(cat "$WORK/cpack.log")"
+deb=$(ls "$WORK"/deb/solvane_1.0.0.0_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "no solvane_1.0.0.0 package: $(ls "$WORK/deb")"
+
+[ "$(dpkg-deb -f "$deb" Package)" = solvane ] || fail "wrong package name"
+[ "$(dpkg-deb -f "$deb" Version)" = 1.0.0.0 ] || fail "wrong version"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for want in 'libqt6widgets6' 'libqt6gui6' 'libqt6core6' 'libc6' 'fonts-liberation | fonts-dejavu-core' 'xdg-utils'; do
+    grep -qF "$want" <<<"$depends" || fail "the package does not depend on $want"
+done
+printf 'Source: solvane\n\nPackage: solvane\nArchitecture: any\n' >"$WORK/control"
+dpkg-checkbuilddeps -d "$depends" "$WORK/control" || fail "this system does not satisfy the dependencies"
+
+dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' >"$WORK/contents"
+for path in ./usr/lib/solvane/solvane ./usr/lib/solvane/skins/default/header.bmp \
+    ./usr/lib/solvane/skins/default/Back.bmp ./usr/share/applications/io.github.solvane.Solvane.desktop \
+    ./usr/share/metainfo/io.github.solvane.Solvane.metainfo.xml ./usr/share/man/man1/solvane.1.gz \
+    ./usr/share/icons/hicolor/16x16/apps/solvane.png ./usr/share/icons/hicolor/256x256/apps/solvane.png; do
+    grep -qxF "$path" "$WORK/contents" || fail "$path is not in the package"
+done
+grep -qxF './usr/bin/solvane -> ../lib/solvane/solvane' "$WORK/contents" || fail "no usr/bin/solvane link"
+! grep -q 'launchrecorder\|makeicons\|tst_' "$WORK/contents" || fail "test or build tools in the package"
+
+root="$WORK/unpacked"
+dpkg-deb -x "$deb" "$root"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/solvane" --version)" = "solvane 1.0.0.0" ] \
+    || fail "the packaged program does not run"
+echo "PASS"

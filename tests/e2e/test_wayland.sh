@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# With only a Wayland display (weston, headless), Solvane runs on the Wayland platform:
+# its window is mapped and shows the default skin, the clock ticks, start-up prints
+# nothing, and at the start minute the launch fires and Solvane ends; the window is a
+# Wayland toplevel whose app id names the desktop entry.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require convert compare
+start_weston
+
+# The place of the window in a screenshot, as "width height left top": everything that
+# is not weston's plain background.
+window_box() {
+    convert "$1" -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
+}
+
+write_store <<STORE
+[Options]
+hour="$(( ($(date +%-H) + 2) % 24 ))"
+STORE
+"$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
+SOLVANE_PID=$!
+PIDS+=("$SOLVANE_PID")
+
+shot1="${SOLVANE_SCREENSHOT_DIR:-$WORK}/wayland.png"
+found=""
+deadline=$((SECONDS + 30))
+while [ $SECONDS -lt $deadline ]; do
+    kill -0 "$SOLVANE_PID" 2>/dev/null || fail "solvane ended"
+    wayland_screenshot "$shot1"
+    read -r width height left top <<<"$(window_box "$shot1")"
+    if [ "$width" = 174 ] && [ "$height" = 144 ]; then
+        found=yes
+        break
+    fi
+    sleep 0.2
+done
+[ -n "$found" ] || fail "no 174x144 window on weston's screen (last seen: ${width}x${height})"
+echo "window at $left,$top"
+
+want=$(pixel_at "$BIN/skins/default/header.bmp" 5 5)
+got=$(pixel_at "$shot1" $((left + 5)) $((top + 5)))
+[ "$got" = "$want" ] || fail "header pixel is $got, the default skin has $want"
+
+# The clock field (56,40 65x20) shows a time once the first tick has come, and
+# another one a second later.
+field="65x20+$((left + 56))+$((top + 40))"
+sleep 1.2
+wayland_screenshot "$WORK/tick1.png"
+sleep 1.2
+wayland_screenshot "$WORK/tick2.png"
+convert "$WORK/tick1.png" -crop "$field" +repage "$WORK/field1.png"
+convert "$WORK/tick2.png" -crop "$field" +repage "$WORK/field2.png"
+colours=$(convert "$WORK/field1.png" -format '%k' info:)
+[ "$colours" -gt 1 ] || fail "the clock field shows no time"
+changed=$(compare -metric AE "$WORK/field1.png" "$WORK/field2.png" null: 2>&1 || true)
+[ "${changed:-0}" -gt 0 ] || fail "the clock did not tick"
+cp "$WORK/tick2.png" "$shot1"
+
+kill "$SOLVANE_PID"
+wait "$SOLVANE_PID" 2>/dev/null || true
+[ ! -s "$WORK/solvane.log" ] || fail "solvane printed something at start-up"
+
+# The launch: the store set to the current minute, the launch recorder as the program.
+export SOLVANE_RECORDER_OUT="$WORK/recorded"
+while [ "$(date +%-S)" -ge 55 ]; do sleep 0.2; done
+write_store <<STORE
+[Options]
+hour="$(date +%-H)"
+min="$(date +%-M)"
+file="$BIN/launchrecorder"
+params="a b"
+dir="$WORK"
+STORE
+# The protocol log shows a Wayland client whose app id names the desktop entry.
+WAYLAND_DEBUG=client "$BIN/solvane" >"$WORK/protocol.log" 2>&1 &
+pid=$!
+PIDS+=("$pid")
+wait_for 10 test -s "$WORK/recorded" || fail "nothing was launched"
+wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "solvane did not end after the launch"
+wait "$pid" || fail "solvane exited with status $?"
+cat "$WORK/recorded"
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("io.github.solvane.Solvane")' "$WORK/protocol.log" \
+    || fail "no Wayland toplevel with the app id io.github.solvane.Solvane"
+grep -qxF 'arg:"a b"' "$WORK/recorded" || fail "the parameters did not arrive as one argument"
+! grep -q '^qpa:' "$WORK/recorded" || fail "the launched program was forced onto Solvane's platform"
+
+# With an X display as well (XWayland), Solvane prefers X11, where its stored position
+# works: the window opens on X at that place and not on weston.
+wayland_display="$WAYLAND_DISPLAY"
+start_display
+export WAYLAND_DISPLAY="$wayland_display"
+rm -f "$WORK/recorded"
+write_store <<STORE
+[Options]
+hour="$(( ($(date +%-H) + 2) % 24 ))"
+[MainForm]
+top="120"
+left="140"
+STORE
+start_solvane
+eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
+[ "$X,$Y" = "140,120" ] || fail "the window opened at $X,$Y on X, not at the stored 140,120"
+wayland_screenshot "$WORK/both.png"
+read -r width height _ _ <<<"$(window_box "$WORK/both.png")"
+[ "$width" != 174 ] || fail "the window opened on weston although an X display is there"
+stop_solvane
+echo "PASS"
