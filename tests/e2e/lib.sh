@@ -149,14 +149,24 @@ start_sni_watcher() {
 }
 
 # Starts trayer, an XEmbed tray, at the top-left of the screen, so a menu opened from
-# its icon fits at the pointer.
+# its icon fits at the pointer. A trayer started while openbox is still settling now and
+# then leaves its panel unmapped for good; such a one is replaced.
 start_trayer() {
     require trayer
-    trayer --edge top --align left --widthtype pixel --width 60 --height 24 --SetDockType true \
-        --transparent false >"$WORK/trayer.log" 2>&1 &
-    PIDS+=($!)
-    wait_for 20 bash -c "xdotool search --onlyvisible --class '^trayer$' >/dev/null 2>&1" \
-        || fail "trayer did not start: $(cat "$WORK/trayer.log")"
+    local attempt pid
+    for attempt in 1 2 3; do
+        trayer --edge top --align left --widthtype pixel --width 60 --height 24 --SetDockType true \
+            --transparent false >"$WORK/trayer.log" 2>&1 &
+        pid=$!
+        if wait_for 8 bash -c "xdotool search --onlyvisible --class '^trayer$' >/dev/null 2>&1"; then
+            PIDS+=("$pid")
+            return 0
+        fi
+        echo "trayer's panel stayed unmapped (attempt $attempt); starting it again"
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    fail "trayer did not start: $(cat "$WORK/trayer.log")"
 }
 
 # The visible windows of solvane other than the clock window, "id x y width height" each.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The launch while the clock window is hidden to an XEmbed tray: the program is opened,
 # the icon is gone, the application has ended and the stored position is unchanged.
-# The start time is the next minute, so this check waits up to a minute.
+# The start time is set to the current minute in the Options dialog, which stays
+# usable while the clock window is hidden, so nothing waits for a minute to pass.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require xdotool
 start_display
@@ -9,29 +10,45 @@ no_session_bus
 start_trayer
 
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
-# Far enough from the minute's end to hide the window before the launch.
-while [ "$(date +%-S)" -ge 50 ]; do sleep 0.5; done
-next=$(date -d '+1 minute' '+%-H %-M')
+# Stay clear of a minute's end, so the start minute is still the current one at the tick.
+while [ "$(date +%-S)" -ge 45 ]; do sleep 0.5; done
+hour=$(date +%-H)
+min=$(date +%-M)
 write_store <<STORE
 [Options]
-hour="${next% *}"
-min="${next#* }"
+hour="$(( (hour + 2) % 24 ))"
+min="$min"
 file="$BIN/launchrecorder"
 [MainForm]
 top="150"
 left="250"
+[OptionsForm]
+top="380"
+left="460"
 STORE
-before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
 
 start_solvane
+# The start-time field opens the dialog; then the hide picture hides the clock window.
+xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
+wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
+    || fail "no Options dialog after a click on the start time; windows: $(window_names)"
+dialog=$(xdotool search --onlyvisible --name '^Options$' | head -n 1)
 click_clock_window 147 9
 wait_for 10 clock_window_hidden || fail "the hide picture left the window shown"
 wait_for 10 xembed_icon_shown || fail "no icon in the tray"
-[ ! -e "$WORK/recorded" ] || fail "launched before the start minute"
+[ ! -e "$WORK/recorded" ] || fail "launched before the start time was set"
 
-wait_for 75 test -s "$WORK/recorded" || fail "nothing was launched"
+# The current hour in the dialog's hour edit, then its close: the next tick launches.
+xdotool windowactivate --sync "$dialog"
+xdotool mousemove --window "$dialog" 240 52 click 1 key ctrl+a type "$hour"
+xdotool windowactivate --sync "$dialog"
+xdotool key alt+F4
+before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+
+wait_for 15 test -s "$WORK/recorded" || fail "nothing was launched"
 wait_for 10 solvane_ended || fail "solvane did not end after the launch"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 [ -z "$(other_solvane_windows)" ] || fail "a window of solvane is left: $(other_solvane_windows)"
 [ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "the launch changed the store"
+grep -qix 'left="250"' "$XDG_CONFIG_HOME/quorvel.ini" || fail "the stored position changed"
 echo "PASS"
