@@ -14,8 +14,8 @@ for f in header.bmp Min.bmp Close.bmp Back.bmp; do
     [ -f "$prefix/lib/solvane/skins/default/$f" ] || fail "skins/default/$f not installed"
 done
 share="$prefix/share"
-entry="$share/applications/io.github.solvane.Solvane.desktop"
-metainfo="$share/metainfo/io.github.solvane.Solvane.metainfo.xml"
+entry="$share/applications/org.example.Solvane.desktop"
+metainfo="$share/metainfo/org.example.Solvane.metainfo.xml"
 [ -f "$entry" ] || fail "no desktop entry"
 [ -f "$metainfo" ] || fail "no AppStream metainfo"
 [ -f "$share/man/man1/solvane.1.gz" ] || fail "no manual page"

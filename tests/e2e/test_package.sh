@@ -23,8 +23,8 @@ dpkg-checkbuilddeps -d "$depends" "$WORK/control" || fail "this system does not 
 
 dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' >"$WORK/contents"
 for path in ./usr/lib/solvane/solvane ./usr/lib/solvane/skins/default/header.bmp \
-    ./usr/lib/solvane/skins/default/Back.bmp ./usr/share/applications/io.github.solvane.Solvane.desktop \
-    ./usr/share/metainfo/io.github.solvane.Solvane.metainfo.xml ./usr/share/man/man1/solvane.1.gz \
+    ./usr/lib/solvane/skins/default/Back.bmp ./usr/share/applications/org.example.Solvane.desktop \
+    ./usr/share/metainfo/org.example.Solvane.metainfo.xml ./usr/share/man/man1/solvane.1.gz \
     ./usr/share/icons/hicolor/16x16/apps/solvane.png ./usr/share/icons/hicolor/256x256/apps/solvane.png; do
     grep -qxF "$path" "$WORK/contents" || fail "$path is not in the package"
 done
