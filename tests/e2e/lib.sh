@@ -66,6 +66,18 @@ write_store() {
     cat >"$XDG_CONFIG_HOME/quorvel.ini"
 }
 
+# Writes a store whose start time is the current minute, with the launch recorder as the
+# program; further lines of [Options] come from standard input. It waits until the
+# minute has at least 5 s left, so the start minute is still the current one at the
+# first tick.
+write_store_for_now() {
+    while [ "$(date +%-S)" -ge 55 ]; do sleep 0.2; done
+    {
+        printf '[Options]\nhour="%s"\nmin="%s"\nfile="%s"\n' "$(date +%-H)" "$(date +%-M)" "$BIN/launchrecorder"
+        cat
+    } >"$XDG_CONFIG_HOME/quorvel.ini"
+}
+
 # Waits up to $1 seconds for the command after it to succeed.
 wait_for() {
     local limit="$1"

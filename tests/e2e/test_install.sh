@@ -57,13 +57,7 @@ got=$(pixel_at "$shot" 65 55)
 
 # Without a display, the installed program still opens the program at the start minute.
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
-while [ "$(date +%-S)" -ge 55 ]; do sleep 0.2; done
-write_store <<STORE
-[Options]
-hour="$(date +%-H)"
-min="$(date +%-M)"
-file="$BIN/launchrecorder"
-STORE
+write_store_for_now </dev/null
 timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/solvane" >"$WORK/solvane.log" 2>&1 \
     || fail "the installed program, without a display, exited with status $?"
 grep -q '^cwd:' "$WORK/recorded" || fail "the installed program launched nothing without a display"

@@ -62,12 +62,7 @@ wait "$SOLVANE_PID" 2>/dev/null || true
 
 # The launch: the store set to the current minute, the launch recorder as the program.
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
-while [ "$(date +%-S)" -ge 55 ]; do sleep 0.2; done
-write_store <<STORE
-[Options]
-hour="$(date +%-H)"
-min="$(date +%-M)"
-file="$BIN/launchrecorder"
+write_store_for_now <<STORE
 params="a b"
 dir="$WORK"
 STORE
