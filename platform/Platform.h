@@ -5,7 +5,7 @@
 #include <memory>
 
 // What the system needs of its platform beyond Qt's widgets: the clock, the shell,
-// the error report. The real implementation lives in platform/linux/; tests install a
+// the error report, the message box. The real implementation lives in platform/linux/; tests install a
 // recording double through setPlatform().
 class Platform {
 public:
@@ -22,6 +22,10 @@ public:
     // The application's default error report: a modal box captioned with the title.
     virtual void reportError(const QString& text) = 0;
 
+    // A plain message (ShowMessage): a modal box captioned with the application's title,
+    // the text and one OK button; returns when the user has closed it.
+    virtual void showMessage(const QString& text) = 0;
+
     // The directory of the program file, ending in '/'.
     virtual QString programDirectory() const = 0;
 
@@ -35,4 +39,5 @@ Platform& platform();
 // Replaces the platform (tests); returns the previous one.
 std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement);
 
+inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;

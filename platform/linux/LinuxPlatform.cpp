@@ -31,6 +31,18 @@ void LinuxPlatform::reportError(const QString& text)
     box.exec();
 }
 
+void LinuxPlatform::showMessage(const QString& text)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
+        std::fflush(stderr);
+        return;
+    }
+    // Without a parent the box is centred on the screen.
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    box.exec();
+}
+
 QString LinuxPlatform::programDirectory() const
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');

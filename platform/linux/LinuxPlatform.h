@@ -3,13 +3,15 @@
 #include "platform/Platform.h"
 
 // The platform on a Linux desktop: the system clock, the shell layer of ShellOpen,
-// a QMessageBox for the error report, QSystemTrayIcon's view of the tray.
+// message boxes for the error report and the plain message, QSystemTrayIcon's view of
+// the tray.
 class LinuxPlatform : public Platform {
 public:
     QDateTime currentDateTime() const override;
     void shellExecute(const QString& file, const QString& parameters, const QString& directory,
                       int showCommand) override;
     void reportError(const QString& text) override;
+    void showMessage(const QString& text) override;
     QString programDirectory() const override;
     bool systemTrayAvailable() const override;
 };

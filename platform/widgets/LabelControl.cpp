@@ -70,5 +70,10 @@ void LabelControl::mouseReleaseEvent(QMouseEvent* event)
     const bool click = m_click.release(event, rect());
     QLabel::mouseReleaseEvent(event);
     if (click)
-        Q_EMIT clicked();
+        Click();
+}
+
+void LabelControl::Click()
+{
+    Q_EMIT clicked();
 }

@@ -32,6 +32,9 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    // The click processing: emits clicked(). A control of its own may do something else.
+    virtual void Click();
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

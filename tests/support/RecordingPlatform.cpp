@@ -32,6 +32,18 @@ void RecordingPlatform::reportError(const QString& text)
     reportHeldMsecs.append(held.elapsed());
 }
 
+void RecordingPlatform::showMessage(const QString& text)
+{
+    messages.append(text);
+    if (onMessage)
+        onMessage(text);
+    if (messageHoldMsecs <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(messageHoldMsecs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void RecordingPlatform::startClock()
 {
     m_clockStarted.start();

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 // The platform double of the tests: an injected clock, and recorders in place of the
-// shell and the error report, so that no test starts a program or waits on a box.
+// shell, the error report and the message box, so that no test starts a program or waits on a box.
 class RecordingPlatform : public Platform {
 public:
     struct Launch {
@@ -25,6 +25,9 @@ public:
     // event loop open that long, as the real box does until OK is pressed. Ending the
     // application ends that loop early, as it ends the box's.
     void reportError(const QString& text) override;
+    // Records the text, runs onMessage, then holds a nested event loop open for
+    // messageHoldMsecs when that is set, as the real box does until OK is pressed.
+    void showMessage(const QString& text) override;
     QString programDirectory() const override { return programDir; }
     bool systemTrayAvailable() const override { return trayAvailable; }
 
@@ -43,6 +46,10 @@ public:
     // Reports whose loop is running now, and how long each finished report was held open.
     int openReports = 0;
     QList<qint64> reportHeldMsecs;
+    QStringList messages;
+    // Runs while a message is "shown": the caller waits until it returns.
+    std::function<void(const QString&)> onMessage;
+    int messageHoldMsecs = 0;
 
 private:
     QElapsedTimer m_clockStarted;
