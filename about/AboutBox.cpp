@@ -53,6 +53,8 @@ void showAboutBox()
         AboutBox = new TAboutBox;
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, AboutBox, [] { delete AboutBox; });
     }
+    // A window the user has minimised comes back too: the command brings it to the front.
+    AboutBox->setWindowState(AboutBox->windowState() & ~Qt::WindowMinimized);
     AboutBox->show();
     AboutBox->raise();
     AboutBox->activateWindow();

@@ -220,9 +220,11 @@ void TestAbout::twoCommandsGiveOneWindow()
     QVERIFY(!first->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
+    first->setWindowState(Qt::WindowMinimized);
     showAboutBox();
     QCOMPARE(AboutBox, first);
     QCOMPARE(aboutWindows(), QList<TAboutBox*> { first });
+    QVERIFY(!(first->windowState() & Qt::WindowMinimized));
 
     first->OKButton->click();
     QVERIFY(!first->isVisible());
