@@ -6,13 +6,13 @@
 #include <QHash>
 #include <QWidget>
 
+class AboutPanel;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
 class FilterComboBox;
 class LabelControl;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -74,8 +74,8 @@ public:
     DriveComboBox* DriveComboBox1 = nullptr;
     FilterComboBox* FilterComboBox1 = nullptr;
     QWidget* TabSheet3 = nullptr;
-    // The About page's panel; the About window's contents are placed in it.
-    QFrame* Panel1 = nullptr;
+    // The About page's panel, a copy of the About window's with its own mail link.
+    AboutPanel* Panel1 = nullptr;
 
     int fontPixelSize() const { return font().pixelSize(); }
     void setFontPixelSize(int pixels);

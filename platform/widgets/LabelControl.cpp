@@ -73,6 +73,15 @@ void LabelControl::mouseReleaseEvent(QMouseEvent* event)
         Click();
 }
 
+// A font that reaches the label later (from its window, once it is placed in one) sizes
+// it again, as a font set on the label itself does.
+void LabelControl::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToText();
+}
+
 void LabelControl::Click()
 {
     Q_EMIT clicked();

@@ -1,8 +1,11 @@
 #include "support/RecordingPlatform.h"
+#include "support/TempConfig.h"
 
 #include "about/AboutBox.h"
 #include "about/AboutPanel.h"
 #include "about/RUrllabel.h"
+#include "app/Unit1.h"
+#include "options/Unit4.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/LabelControl.h"
 
@@ -31,6 +34,7 @@ private Q_SLOTS:
     void closingKeepsTheApplication_data();
     void closingKeepsTheApplication();
     void windowEndsWithTheApplication();
+    void optionsPageHasItsOwnPanel();
 
 private:
     // Runs the message loop until something ends it or the guard does (1).
@@ -280,6 +284,42 @@ void TestAbout::windowEndsWithTheApplication()
     QCOMPARE(runApplication(5000), 0);
     QVERIFY(!box);
     QVERIFY(!AboutBox);
+}
+
+// The Options dialog's About page holds a panel of its own, 16 pixels from the top of the
+// page, with the same content and a mail link that works apart from the About window's.
+void TestAbout::optionsPageHasItsOwnPanel()
+{
+    TempConfig config;
+    QVERIFY(config.isValid());
+    TForm1 form1;
+    TForm4 form4({ form1.Start, form1.Prog, form1.appearanceTargets(), &AlarmHour, &AlarmMinute });
+    AboutPanel* page = form4.Panel1;
+    QVERIFY(page);
+    QCOMPARE(page->parentWidget(), form4.TabSheet3);
+    QCOMPARE(page->geometry(), QRect(8, 16, 281, 161));
+
+    showAboutBox();
+    AboutPanel* window = AboutBox->Panel1;
+    QVERIFY(page->RUrllabel1 != window->RUrllabel1);
+    for (const char* name : { "ProductName", "Version", "Copyright", "Comments", "RUrllabel1" }) {
+        auto* inPage = page->findChild<QLabel*>(QLatin1String(name));
+        auto* inWindow = window->findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(inPage && inWindow, name);
+        QCOMPARE(inPage->text(), inWindow->text());
+        QCOMPARE(inPage->geometry(), inWindow->geometry());
+    }
+    QCOMPARE(page->RUrllabel1->URL(), window->RUrllabel1->URL());
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(page->RUrllabel1, &enter);
+    QCOMPARE(page->RUrllabel1->fontColor(), QColor(255, 0, 0));
+    QCOMPARE(window->RUrllabel1->fontColor(), QColor(0, 0, 255));
+    QTest::mouseClick(page->RUrllabel1, Qt::LeftButton);
+    QTest::mouseClick(window->RUrllabel1, Qt::LeftButton);
+    QCOMPARE((*m_platform)->launches.size(), 2);
+    QCOMPARE((*m_platform)->launches[0].file, (*m_platform)->launches[1].file);
+    QVERIFY((*m_platform)->launches[0].file.startsWith(QStringLiteral("mailto:")));
 }
 
 QTEST_MAIN(TestAbout)

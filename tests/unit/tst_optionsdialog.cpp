@@ -2,6 +2,7 @@
 #include "support/TempConfig.h"
 
 #include "app/Unit1.h"
+#include "about/AboutPanel.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/widgets/DirectoryListBox.h"
@@ -169,7 +170,6 @@ void TestOptionsDialog::layout()
         QVERIFY2(control->geometry() == rect, qPrintable(control->objectName()));
     QCOMPARE(f.Panel1->objectName(), QStringLiteral("Panel1"));
     QCOMPARE(f.Panel1->parentWidget(), f.TabSheet3);
-    QVERIFY(f.Panel1->children().isEmpty());
     QCOMPARE(f.Edit2->parentWidget(), f.GroupBox3);
     QCOMPARE(f.DriveComboBox2->parentWidget(), f.GroupBox4);
     QCOMPARE(f.FilterComboBox1->parentWidget(), f.TabSheet2);
