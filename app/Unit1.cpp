@@ -4,6 +4,7 @@
 #include "app/DragZone.h"
 #include "app/Tick.h"
 #include "app/TrayNotification.h"
+#include "about/AboutBox.h"
 #include "appearance/Appearance.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
@@ -296,7 +297,11 @@ void TForm1::Maximize1Click()
     removeTrayIcon();
 }
 
-void TForm1::About1Click() { }
+// The About command; from the tray menu the clock window stays hidden and the icon stays.
+void TForm1::About1Click()
+{
+    showAboutBox();
+}
 
 void TForm1::Close1Click()
 {
@@ -304,7 +309,10 @@ void TForm1::Close1Click()
     close();
 }
 
-void TForm1::Image5DblClick() { }
+void TForm1::Image5DblClick()
+{
+    showAboutBox();
+}
 
 void TForm1::removeTrayIcon()
 {

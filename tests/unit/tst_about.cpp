@@ -10,10 +10,12 @@
 #include "platform/widgets/LabelControl.h"
 
 #include <memory>
+#include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +37,9 @@ private Q_SLOTS:
     void closingKeepsTheApplication();
     void windowEndsWithTheApplication();
     void optionsPageHasItsOwnPanel();
+    void clockWindowRunsTheCommand_data();
+    void clockWindowRunsTheCommand();
+    void trayMenuCommandLeavesTheWindowHidden();
 
 private:
     // Runs the message loop until something ends it or the guard does (1).
@@ -320,6 +325,62 @@ void TestAbout::optionsPageHasItsOwnPanel()
     QCOMPARE((*m_platform)->launches.size(), 2);
     QCOMPARE((*m_platform)->launches[0].file, (*m_platform)->launches[1].file);
     QVERIFY((*m_platform)->launches[0].file.startsWith(QStringLiteral("mailto:")));
+}
+
+void TestAbout::clockWindowRunsTheCommand_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("shows");
+
+    QTest::newRow("background") << QPoint(20, 70) << true;
+    QTest::newRow("background, lower left") << QPoint(4, 140) << true;
+    QTest::newRow("header") << QPoint(100, 8) << false;
+    QTest::newRow("time field") << QPoint(88, 50) << false;
+    QTest::newRow("Time caption") << QPoint(85, 30) << false;
+}
+
+// A double click on the clock window, through its window as the pointer gives it.
+void TestAbout::clockWindowRunsTheCommand()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, shows);
+    TempConfig config;
+    QVERIFY(config.isValid());
+    TForm1 form1;
+    form1.move(100, 100);
+    form1.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form1));
+
+    QTest::mouseDClick(form1.windowHandle(), Qt::LeftButton, {}, at);
+    QCOMPARE(AboutBox != nullptr, shows);
+    if (shows) {
+        QVERIFY(AboutBox->isVisible());
+        QTest::mouseDClick(form1.windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(aboutWindows().size(), 1);
+    }
+    QVERIFY(form1.isVisible() && !form1.isClosed());
+}
+
+void TestAbout::trayMenuCommandLeavesTheWindowHidden()
+{
+    TempConfig config;
+    QVERIFY(config.isValid());
+    TForm1 form1;
+    form1.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form1));
+    // The hide picture.
+    QTest::mouseClick(form1.windowHandle(), Qt::LeftButton, {}, QPoint(147, 9));
+    QVERIFY(!form1.isVisible());
+    QVERIFY(form1.TrayIconData->isVisible());
+
+    form1.About1->trigger();
+    QVERIFY(AboutBox && AboutBox->isVisible());
+    QVERIFY(!form1.isVisible());
+    QVERIFY(form1.TrayIconData->isVisible());
+    AboutBox->OKButton->click();
+    QVERIFY(!AboutBox->isVisible());
+    QVERIFY(!form1.isVisible() && !form1.isClosed());
+    QVERIFY(form1.TrayIconData->isVisible());
 }
 
 QTEST_MAIN(TestAbout)

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The About window from the clock window's background: a double click there shows one
+# About window at its size, a double click on the header or a clock field does not; its
+# mail link turns red under the pointer and opens a mail to the team; OK and Enter close
+# it, and the clock runs on.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require xdotool convert import
+start_display
+shots="${SOLVANE_SCREENSHOT_DIR:-$WORK}"
+
+# The desktop's opener is replaced by a recorder, so the mail link opens nothing real.
+mkdir -p "$WORK/bin"
+cat >"$WORK/bin/xdg-open" <<'OPENER'
+#!/bin/sh
+printf '%s\n' "$@" >>"$OPENED"
+OPENER
+chmod +x "$WORK/bin/xdg-open"
+export OPENED="$WORK/opened" PATH="$WORK/bin:$PATH"
+
+hour=$(( ($(date +%-H) + 2) % 24 ))
+left=40
+top=60
+write_store <<STORE
+[Options]
+hour="$hour"
+[MainForm]
+top="$top"
+left="$left"
+STORE
+start_solvane
+
+about_windows() {
+    xdotool search --onlyvisible --name '^About' 2>/dev/null || true
+}
+double_click() {
+    xdotool mousemove --sync --window "$SOLVANE_WINDOW" "$1" "$2" click --repeat 2 --delay 60 1
+}
+# The pixels of the clock window's time field.
+time_field() {
+    import -window root -crop 65x20+$((left + 56))+$((top + 40)) rgb:- 2>/dev/null | md5sum
+}
+# The colours, as hex, of a region of a window: $1 window, then width, height, x, y.
+colours_in() {
+    import -window "$1" -crop "${2}x${3}+${4}+${5}" png:- 2>/dev/null |
+        convert png:- -format %c histogram:info:- | grep -o '#[0-9A-F]\{6\}' | sort -u
+}
+
+# The header and the time field: no About window.
+double_click 100 8
+double_click 88 50
+sleep 1
+[ -z "$(about_windows)" ] || fail "a double click on the header or the time field showed: $(window_names)"
+
+# The background: one About window, also after a second double click.
+double_click 20 70
+wait_for 10 bash -c "xdotool search --onlyvisible --name '^About' >/dev/null 2>&1" \
+    || fail "no About window after a double click on the background; windows: $(window_names)"
+double_click 20 70
+sleep 0.5
+about=$(about_windows)
+[ "$(wc -l <<<"$about")" -eq 1 ] || fail "$(wc -l <<<"$about") About windows: $(window_names)"
+title=$(xdotool getwindowname "$about")
+echo "About window: $about, titled '$title'"
+[ "$title" = "About" ] || fail "the About window is titled '$title'"
+eval "$(xdotool getwindowgeometry --shell "$about")"
+[ "$WIDTH" -eq 298 ] && [ "$HEIGHT" -eq 213 ] || fail "the About window is ${WIDTH}x${HEIGHT}, not 298x213"
+sleep 0.5
+screenshot "$shots/about-window.png"
+import -window "$about" "$shots/about.png" 2>/dev/null || true
+echo "screenshots: $shots/about-window.png $shots/about.png"
+
+# The mail link (panel at 8,8; link at 8,136 in the panel): red under the pointer,
+# blue again after it has left; a click opens a mail to the team with an empty subject.
+colours_in "$about" 60 13 16 144 | grep -qx '#0000FF' || fail "the mail link is not blue: $(colours_in "$about" 60 13 16 144)"
+xdotool mousemove --sync --window "$about" 22 150
+sleep 0.3
+import -window "$about" "$shots/about-link-hovered.png" 2>/dev/null || true
+colours_in "$about" 60 13 16 144 | grep -qx '#FF0000' || fail "the mail link is not red under the pointer"
+xdotool mousemove --sync --window "$about" 150 60
+sleep 0.3
+colours=$(colours_in "$about" 60 13 16 144)
+grep -qx '#0000FF' <<<"$colours" && ! grep -qx '#FF0000' <<<"$colours" || fail "the mail link did not turn blue again"
+xdotool mousemove --sync --window "$about" 22 150 click 1
+wait_for 10 test -s "$OPENED" || fail "the mail link opened nothing"
+opened=$(cat "$OPENED")
+echo "the mail link opened: $opened"
+[[ "$opened" =~ ^mailto:[^?]+@example\.org\?Subject=$ ]] || fail "the mail link opened '$opened'"
+
+# OK closes it; the application lives on.
+xdotool mousemove --sync --window "$about" 148 192 click 1
+wait_for 10 bash -c "[ -z \"\$(xdotool search --onlyvisible --name '^About' 2>/dev/null)\" ]" \
+    || fail "OK did not close the About window"
+kill -0 "$SOLVANE_PID" || fail "closing the About window ended solvane"
+
+# Shown again; Enter closes it.
+double_click 20 70
+wait_for 10 bash -c "xdotool search --onlyvisible --name '^About' >/dev/null 2>&1" \
+    || fail "the About window was not shown again"
+# Qt gives a window a new X window each time it is shown after a close: count, not ids.
+again=$(about_windows)
+[ "$(wc -l <<<"$again")" -eq 1 ] || fail "$(wc -l <<<"$again") About windows: $(window_names)"
+xdotool windowactivate --sync "$again" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+wait_for 10 bash -c "[ -z \"\$(xdotool search --onlyvisible --name '^About' 2>/dev/null)\" ]" \
+    || fail "Enter did not close the About window"
+
+# The Options dialog's About page has a link of its own (page at 201,15 in the dialog,
+# the panel at 8,16 on it): red under the pointer while the About window's stays as it is.
+: >"$OPENED"
+xdotool mousemove --sync --window "$SOLVANE_WINDOW" 88 90 click 1
+wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
+    || fail "no Options dialog after a click on the start time; windows: $(window_names)"
+dialog=$(xdotool search --onlyvisible --name '^Options$' | head -n 1)
+xdotool mousemove --sync --window "$dialog" 50 49 click --repeat 2 --delay 60 1
+sleep 0.3
+colours_in "$dialog" 70 16 214 164 | grep -qx '#0000FF' || fail "no blue mail link on the Options dialog's About page"
+xdotool mousemove --sync --window "$dialog" 224 173
+sleep 0.3
+import -window "$dialog" "$shots/options-about-link-hovered.png" 2>/dev/null || true
+colours_in "$dialog" 70 16 214 164 | grep -qx '#FF0000' || fail "the About page's mail link is not red under the pointer"
+xdotool click 1
+wait_for 10 test -s "$OPENED" || fail "the About page's mail link opened nothing"
+[ "$(cat "$OPENED")" = "$opened" ] || fail "the About page's mail link opened '$(cat "$OPENED")'"
+xdotool windowactivate --sync "$dialog" key alt+F4
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
+    || fail "the Options dialog did not close"
+
+# The clock runs on: the time field changes within a few seconds.
+before=$(time_field)
+changed=no
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    sleep 0.25
+    [ "$(time_field)" != "$before" ] && { changed=yes; break; }
+done
+[ "$changed" = yes ] || fail "the time field did not change after the About window closed"
+kill -0 "$SOLVANE_PID" || fail "solvane ended"
+xdotool search --onlyvisible --name '^Solvane$' >/dev/null || fail "the clock window is gone"
+screenshot "$shots/about-closed.png"
+echo "PASS"
