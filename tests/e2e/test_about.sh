@@ -64,6 +64,11 @@ echo "About window: $about, titled '$title'"
 [ "$title" = "About" ] || fail "the About window is titled '$title'"
 eval "$(xdotool getwindowgeometry --shell "$about")"
 [ "$WIDTH" -eq 298 ] && [ "$HEIGHT" -eq 213 ] || fail "the About window is ${WIDTH}x${HEIGHT}, not 298x213"
+# A fixed dialog frame: the window manager offers neither resizing nor maximising.
+actions=$(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS)
+echo "$actions"
+grep -q '_NET_WM_ACTION_CLOSE' <<<"$actions" || fail "the About window cannot be closed by the window manager"
+! grep -q '_NET_WM_ACTION_RESIZE\|_NET_WM_ACTION_MAXIMIZE' <<<"$actions" || fail "the About window can be resized"
 sleep 0.5
 screenshot "$shots/about-window.png"
 import -window "$about" "$shots/about.png" 2>/dev/null || true
