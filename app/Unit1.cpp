@@ -1,10 +1,10 @@
 #include "app/Unit1.h"
 #include "ui_Unit1.h"
 
+#include "about/AboutBox.h"
 #include "app/DragZone.h"
 #include "app/Tick.h"
 #include "app/TrayNotification.h"
-#include "about/AboutBox.h"
 #include "appearance/Appearance.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"

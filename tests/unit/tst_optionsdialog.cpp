@@ -1,8 +1,8 @@
 #include "support/RecordingPlatform.h"
 #include "support/TempConfig.h"
 
-#include "app/Unit1.h"
 #include "about/AboutPanel.h"
+#include "app/Unit1.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/widgets/DirectoryListBox.h"
