@@ -305,6 +305,8 @@ void TestUrlLabel::formAppliesTypeBeforeSubject()
         (QStringList { "OnMouseEnter", "OnMouseLeave", "DetectMouse", "UrlType", "URL", "CustomUrlType",
             "ActiveColor", "MailSubject" }));
 
+    // The box is held open with its own event loop while the form is being built.
+    (*m_platform)->messageHoldMsecs = 20;
     QWidget form;
     Ui::UrlLabelForm ui;
     ui.setupUi(&form);
