@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/widgets/PaletteColor.h"
 #include "platform/Platform.h"
+#include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"
 #include "settings/Settings.h"
 
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QWindow>
 
 TForm1* Form1 = nullptr;
@@ -64,11 +64,9 @@ TForm1::TForm1(QWidget* parent)
     PopupMenu1->addAction(Close1);
     connectChrome();
 
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::handleTick);
-    armTimer();
+    Timer1 = platform().createSecondTicker(this);
+    connect(Timer1, &SecondTicker::timeout, this, &TForm1::handleTick);
+    Timer1->start();
     connect(Start, &LabelControl::clicked, this, &TForm1::StartClick);
     connect(Prog, &LabelControl::clicked, this, &TForm1::ProgClick);
 
@@ -104,11 +102,6 @@ void TForm1::setFontPixelSize(int pixels)
     QFont f = font();
     f.setPixelSize(pixels);
     setFont(f);
-}
-
-void TForm1::armTimer()
-{
-    Timer1->start(msecsToNextTick(platform().currentDateTime().time().msec()));
 }
 
 // Each step's error goes to the error report and the later steps still run, so the
@@ -164,7 +157,7 @@ void TForm1::FormClose()
 
 void TForm1::Timer1Timer()
 {
-    ClockText = formatClockText(platform().currentDateTime().time(), m_timeSeparator);
+    ClockText = formatClockText(platform().currentTime(), m_timeSeparator);
     Time->setText(ClockText);
     ClockHour = ClockText.mid(0, 2);
     ClockMinute = ClockText.mid(3, 2);
@@ -215,8 +208,6 @@ void TForm1::handleTick()
             platform().reportError(text);
         }
     }
-    if (!m_closed)
-        armTimer();
 }
 
 // Every close ends the application, also while other windows of it are shown.

@@ -2,11 +2,13 @@
 
 #include "platform/Platform.h"
 
-// The platform on a Linux desktop: the system clock, the shell layer of ShellOpen,
+// The platform on a Linux desktop: the system clock and its second ticker, the shell layer of ShellOpen,
 // a QMessageBox for the error report, QSystemTrayIcon's view of the tray.
 class LinuxPlatform : public Platform {
 public:
     QDateTime currentDateTime() const override;
+    QTime currentTime() const override;
+    SecondTicker* createSecondTicker(QObject* parent) override;
     void shellExecute(const QString& file, const QString& parameters, const QString& directory,
                       int showCommand) override;
     void reportError(const QString& text) override;

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "ManualSecondTicker.h"
 #include "platform/Platform.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
-// The platform double of the tests: an injected clock, and recorders in place of the
-// shell and the error report, so that no test starts a program or waits on a box.
+// The platform double of the tests: an injected clock and a ticker that ticks when told
+// to, and recorders in place of the shell and the error report, so that no test starts a
+// program or waits on a box.
 class RecordingPlatform : public Platform {
 public:
     struct Launch {
@@ -18,6 +21,11 @@ public:
     };
 
     QDateTime currentDateTime() const override { return now; }
+    SecondTicker* createSecondTicker(QObject* parent) override
+    {
+        ticker = new ManualSecondTicker(parent);
+        return ticker;
+    }
     void shellExecute(const QString& file, const QString& parameters, const QString& directory,
                       int showCommand) override
     {
@@ -33,6 +41,8 @@ public:
     bool systemTrayAvailable() const override { return trayAvailable; }
 
     QDateTime now;
+    // The ticker made last (the clock window's Timer1).
+    QPointer<ManualSecondTicker> ticker;
     QString programDir;
     // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
     bool trayAvailable = true;
