@@ -27,9 +27,19 @@ void choosePlatform()
 
 }
 
+// The clock repaints one small field a second. A plain image upload costs less there than
+// a shared-memory one, whose completion event wakes Qt's X event thread and then the
+// main thread at every tick.
+void preferPlainImageUpload()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 int main(int argc, char** argv)
 {
     choosePlatform();
+    preferPlainImageUpload();
     Application app(argc, argv);
     TForm1 form1;
     // A close during the creation has already ended the application: the message loop
