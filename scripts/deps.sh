@@ -30,14 +30,11 @@ BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins l
     fonts-liberation fonts-dejavu-core xdg-utils)
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
 TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
-<<<<<<< HEAD
 # A private session bus and the StatusNotifierItem host of the tray checks (Python).
 TEST_PACKAGES+=(dbus dbus-bin python3 python3-dbus python3-gi)
-=======
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
 BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3)
->>>>>>> 207539a (Benchmarks: launch latency beside atd and a C reference, tick phase beside xclock, footprint beside xclock and a minimal Qt program; plain X image uploads for the ticking field)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {
