@@ -20,7 +20,7 @@ trap bench_cleanup EXIT
 # Installs the packages, builds Solvane, minimalqt and the two C helpers.
 bench_build() {
     install_missing "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" >&2
-    build_solvane "$BUILD" solvane minimalqt >/dev/null
+    build_solvane "$BUILD" solvane skins minimalqt >/dev/null
     gcc -O2 -Wall -Wextra -o "$BUILD/bin/ref_launch" "$ROOT/bench/ref_launch.c"
     gcc -O2 -Wall -Wextra -o "$BUILD/bin/xwatch" "$ROOT/bench/xwatch.c" -lX11 -lXdamage
 }
