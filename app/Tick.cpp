@@ -16,10 +16,3 @@ QString quotedParameters(const QString& params)
 {
     return QLatin1Char('"') + params + QLatin1Char('"');
 }
-
-int msecsToNextTick(int currentMsec)
-{
-    // Just after the second turns, so a late wake-up still lands in the new second.
-    constexpr int margin = 5;
-    return 1000 - currentMsec + margin;
-}

@@ -15,7 +15,3 @@ bool startTimeReached(const QString& clockHour, const QString& clockMinute, cons
 
 // The parameter text of the launch: the stored parameters in double quotes, whatever they hold.
 QString quotedParameters(const QString& params);
-
-// Milliseconds from a wall-clock time to just after its next whole second, so each
-// tick shows a new second.
-int msecsToNextTick(int currentMsec);

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/widgets/PaletteColor.h"
 #include "platform/Platform.h"
+#include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"
 #include "settings/Settings.h"
 
@@ -21,7 +22,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QWindow>
 
 TForm1* Form1 = nullptr;
@@ -65,11 +65,9 @@ TForm1::TForm1(QWidget* parent)
     PopupMenu1->addAction(Close1);
     connectChrome();
 
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::handleTick);
-    armTimer();
+    Timer1 = platform().createSecondTicker(this);
+    connect(Timer1, &SecondTicker::timeout, this, &TForm1::handleTick);
+    Timer1->start();
     connect(Start, &LabelControl::clicked, this, &TForm1::StartClick);
     connect(Prog, &LabelControl::clicked, this, &TForm1::ProgClick);
 
@@ -105,11 +103,6 @@ void TForm1::setFontPixelSize(int pixels)
     QFont f = font();
     f.setPixelSize(pixels);
     setFont(f);
-}
-
-void TForm1::armTimer()
-{
-    Timer1->start(msecsToNextTick(platform().currentDateTime().time().msec()));
 }
 
 // Each step's error goes to the error report and the later steps still run, so the
@@ -165,7 +158,7 @@ void TForm1::FormClose()
 
 void TForm1::Timer1Timer()
 {
-    ClockText = formatClockText(platform().currentDateTime().time(), m_timeSeparator);
+    ClockText = formatClockText(platform().currentTime(), m_timeSeparator);
     Time->setText(ClockText);
     ClockHour = ClockText.mid(0, 2);
     ClockMinute = ClockText.mid(3, 2);
@@ -207,9 +200,9 @@ void TForm1::ProgClick()
 
 void TForm1::handleTick()
 {
-    // Armed first, and the error report is left to the event loop: nothing here waits on
-    // a modal loop, so the next tick comes on time under an error box, a menu or a dialog.
-    armTimer();
+    // The ticker fires every second on its own, and the error report is left to the event
+    // loop: nothing here waits on a modal loop, so the next tick comes on time under an
+    // error box, a menu or a dialog.
     try {
         Timer1Timer();
     } catch (...) {

@@ -14,7 +14,7 @@ class LabelControl;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
-class QTimer;
+class SecondTicker;
 
 namespace Ui {
 class TForm1;
@@ -32,7 +32,8 @@ public:
     ~TForm1() override;
 
     // The window's components, in their declaration order; the form owns them.
-    QTimer* Timer1 = nullptr;
+    // Ticks at every turn of the wall-clock second, from the creation on.
+    SecondTicker* Timer1 = nullptr;
     LabelControl* Time = nullptr;
     ImageControl* Image1 = nullptr;
     ImageControl* Image2 = nullptr;
@@ -98,7 +99,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void armTimer();
     void connectChrome();
     void removeTrayIcon();
     // Presses in the drag strip, seen before the controls under them.

@@ -33,6 +33,17 @@ bool choosePlatform()
     return true;
 }
 
+// The clock repaints one small field a second. A plain image upload costs less there than
+// a shared-memory one, whose completion event wakes Qt's X event thread and then the
+// main thread at every tick. True when the choice is Solvane's own.
+bool preferPlainImageUpload()
+{
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        return false;
+    qputenv("QT_XCB_NO_MITSHM", "1");
+    return true;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -41,10 +52,13 @@ int main(int argc, char** argv)
         return 0;
     installMessageFilter();
     const bool platformChosen = choosePlatform();
+    const bool uploadChosen = preferPlainImageUpload();
     Application app(argc, argv);
-    // The choice is Solvane's own: the program it launches picks its platform for itself.
+    // These choices are Solvane's own: the program it launches makes its own.
     if (platformChosen)
         qunsetenv("QT_QPA_PLATFORM");
+    if (uploadChosen)
+        qunsetenv("QT_XCB_NO_MITSHM");
     TForm1 form1;
     // A close during the creation has already ended the application: the message loop
     // that was running then (an error box's) is gone, so none is started.

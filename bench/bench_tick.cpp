@@ -6,6 +6,7 @@
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/LabelControl.h"
 #include "platform/Application.h"
+#include "platform/SecondTicker.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
     std::vector<int> lateness;
     int repeats = 0, skips = 0;
     QTime previous;
-    QObject::connect(form.Timer1, &QTimer::timeout, [&] {
+    QObject::connect(form.Timer1, &SecondTicker::timeout, [&] {
         const QTime now = QTime::currentTime();
         lateness.push_back(now.msec());
         const QTime shown = QTime::fromString(form.Time->text().replace(QRegularExpression("\\D"), ":"), "hh:mm:ss");

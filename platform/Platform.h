@@ -2,7 +2,11 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 #include <memory>
+
+class QObject;
+class SecondTicker;
 
 // What the system needs of its platform beyond Qt's widgets: the clock, the shell,
 // the error report, the message box. The real implementation lives in platform/linux/; tests install a
@@ -13,6 +17,12 @@ public:
 
     // The current local date and time.
     virtual QDateTime currentDateTime() const = 0;
+
+    // The current local time of day, as the clock shows it.
+    virtual QTime currentTime() const { return currentDateTime().time(); }
+
+    // A new ticker at every turn of the wall-clock second, owned by the parent; not started.
+    virtual SecondTicker* createSecondTicker(QObject* parent) = 0;
 
     // Opens a file, program or address as the desktop shell does (in place of ShellExecuteA).
     virtual void shellExecute(const QString& file, const QString& parameters, const QString& directory,

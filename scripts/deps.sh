@@ -39,6 +39,9 @@ TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;
 # the Debian package's build (dpkg-shlibdeps) and inspection.
 TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
+# What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
+# DAMAGE extension's client library, a C compiler, Python for the figures.
+BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {

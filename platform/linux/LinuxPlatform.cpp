@@ -1,16 +1,36 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include "platform/linux/LinuxSecondTicker.h"
+#include "platform/linux/LocalClock.h"
 #include "platform/linux/ShellOpen.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <cstdio>
 
 QDateTime LinuxPlatform::currentDateTime() const
 {
     return QDateTime::currentDateTime();
+}
+
+QTime LinuxPlatform::currentTime() const
+{
+    return localTimeOfDay();
+}
+
+SecondTicker* LinuxPlatform::createSecondTicker(QObject* parent)
+{
+    // One watch of the time zone for the application's life, made where the event
+    // loop exists.
+    static QPointer<QObject> zoneWatch;
+    if (!zoneWatch && QCoreApplication::instance())
+        zoneWatch = new TimeZoneWatch(QCoreApplication::instance());
+    auto* ticker = new LinuxSecondTicker(parent);
+    QObject::connect(ticker, &LinuxSecondTicker::clockChanged, ticker, [] { reloadTimeZone(); });
+    return ticker;
 }
 
 void LinuxPlatform::shellExecute(

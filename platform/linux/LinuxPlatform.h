@@ -2,12 +2,14 @@
 
 #include "platform/Platform.h"
 
-// The platform on a Linux desktop: the system clock, the shell layer of ShellOpen,
-// message boxes for the error report and the plain message, QSystemTrayIcon's view of
-// the tray.
+// The platform on a Linux desktop: the system clock and its second ticker, the shell
+// layer of ShellOpen, message boxes for the error report and the plain message,
+// QSystemTrayIcon's view of the tray.
 class LinuxPlatform : public Platform {
 public:
     QDateTime currentDateTime() const override;
+    QTime currentTime() const override;
+    SecondTicker* createSecondTicker(QObject* parent) override;
     void shellExecute(const QString& file, const QString& parameters, const QString& directory,
                       int showCommand) override;
     void reportError(const QString& text) override;

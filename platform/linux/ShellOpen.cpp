@@ -1,11 +1,20 @@
 #include "platform/linux/ShellOpen.h"
 
 #include <cstdio>
+#include <cstring>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,22 +43,64 @@ void reportFailure(const QString& file, const QString& reason)
     std::fflush(stderr);
 }
 
-// Starts the program detached: its own session (Qt calls setsid for detached
-// processes), standard input from /dev/null, so it outlives Solvane and never
-// reads Solvane's terminal. An empty directory keeps Solvane's own.
+// Ends a started program's life as our child: it is reaped as soon as it exits, so a
+// program that ends while Solvane runs on leaves no zombie behind.
+void reapWhenDone(pid_t pid)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    const int fd = app ? int(syscall(SYS_pidfd_open, pid, 0)) : -1;
+    if (fd < 0)
+        return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd, pid] {
+        waitpid(pid, nullptr, WNOHANG);
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        close(fd);
+    });
+}
+
+// Starts the program detached: its own session, standard input from /dev/null, so it
+// outlives Solvane and never reads Solvane's terminal; signals unblocked and SIGPIPE
+// at its default. One posix_spawn (glibc clones with CLONE_VFORK) does it all, and
+// reports a failed exec or chdir as its result. An empty directory keeps Solvane's own.
 bool startDetached(
     const QString& program, const QStringList& arguments, const QString& directory, QString* error)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
+    QByteArrayList encoded { QFile::encodeName(program) };
+    for (const QString& argument : arguments)
+        encoded.append(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : encoded)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const QByteArray workingDirectory = QFile::encodeName(directory);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!directory.isEmpty())
-        process.setWorkingDirectory(directory);
-    if (process.startDetached())
-        return true;
-    *error = process.errorString();
-    return false;
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = 0;
+    const int result = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(result));
+        return false;
+    }
+    reapWhenDone(pid);
+    return true;
 }
 
 bool openWithDesktop(const QString& file, const QString& target, const QString& directory)

@@ -41,6 +41,7 @@ STORE
     grep -qxF 'arg:"a b"' "$WORK/recorded" || fail "the parameters did not arrive as one argument"
     [ "$(grep -c '^arg:' "$WORK/recorded")" -eq 1 ] || fail "unexpected extra arguments"
     grep -qxF "cwd:$WORK/work dir" "$WORK/recorded" || fail "wrong working directory"
+    ! grep -q '^mitshm:' "$WORK/recorded" || fail "the launched program was handed Solvane's image upload choice"
 }
 
 run_case ""

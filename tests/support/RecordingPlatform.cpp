@@ -9,6 +9,14 @@ QDateTime RecordingPlatform::currentDateTime() const
     return m_clockStarted.isValid() ? now.addMSecs(m_clockStarted.elapsed()) : now;
 }
 
+SecondTicker* RecordingPlatform::createSecondTicker(QObject* parent)
+{
+    ticker = new ManualSecondTicker(parent);
+    if (m_clockStarted.isValid())
+        ticker->follow([this] { return currentDateTime(); });
+    return ticker;
+}
+
 void RecordingPlatform::shellExecute(
     const QString& file, const QString& parameters, const QString& directory, int showCommand)
 {
@@ -47,6 +55,8 @@ void RecordingPlatform::showMessage(const QString& text)
 void RecordingPlatform::startClock()
 {
     m_clockStarted.start();
+    if (ticker)
+        ticker->follow([this] { return currentDateTime(); });
 }
 
 ScopedRecordingPlatform::ScopedRecordingPlatform()

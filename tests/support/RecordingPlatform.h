@@ -1,14 +1,17 @@
 #pragma once
 
+#include "ManualSecondTicker.h"
 #include "platform/Platform.h"
 
 #include <functional>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
-// The platform double of the tests: an injected clock, and recorders in place of the
-// shell, the error report and the message box, so that no test starts a program or waits on a box.
+// The platform double of the tests: an injected clock and a ticker that ticks when told
+// to (or with the clock, once it runs), and recorders in place of the shell, the error
+// report and the message box, so that no test starts a program or waits on a box.
 class RecordingPlatform : public Platform {
 public:
     struct Launch {
@@ -19,6 +22,7 @@ public:
     };
 
     QDateTime currentDateTime() const override;
+    SecondTicker* createSecondTicker(QObject* parent) override;
     void shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
     // Records the text, runs onReport, then, when reportHoldMsecs is set, holds a nested
@@ -31,10 +35,13 @@ public:
     QString programDirectory() const override { return programDir; }
     bool systemTrayAvailable() const override { return trayAvailable; }
 
-    // From now on the clock runs: it gives `now` plus the real time passed since.
+    // From now on the clock runs: it gives `now` plus the real time passed since, and the
+    // ticker ticks at each turn of its second.
     void startClock();
 
     QDateTime now;
+    // The ticker made last (the clock window's Timer1).
+    QPointer<ManualSecondTicker> ticker;
     QString programDir;
     // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
     bool trayAvailable = true;

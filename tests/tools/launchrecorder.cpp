@@ -61,6 +61,8 @@ int main(int argc, char** argv)
     // The platform Solvane ran on must not be forced onto the program it starts.
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         record += "qpa:" + qgetenv("QT_QPA_PLATFORM") + '\n';
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        record += "mitshm:" + qgetenv("QT_XCB_NO_MITSHM") + '\n';
     if (!append(outPath, record))
         return 1;
 

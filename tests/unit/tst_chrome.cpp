@@ -271,6 +271,8 @@ void TestChrome::menuAtThePointerWhileTheTickGoesOn()
     QString shownTime;
     whileMenuIsOpen([&](QMenu* menu) {
         menuPosition = menu->pos();
+        // A second turns while the menu is open: its loop delivers the tick.
+        QTimer::singleShot(0, [this] { (*m_platform)->ticker->tick(); });
         QTRY_VERIFY_WITH_TIMEOUT(!form->Time->text().isEmpty(), 3000);
         shownTime = form->Time->text();
     });

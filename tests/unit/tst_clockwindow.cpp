@@ -267,8 +267,11 @@ void TestClockWindow::tickShowsTheTime()
     QCOMPARE(ClockHour, QStringLiteral("09"));
     QCOMPARE(ClockMinute, QStringLiteral("08"));
     QVERIFY(form->Timer1->isActive());
-    QCOMPARE(form->Timer1->timerType(), Qt::PreciseTimer);
-    QVERIFY(form->Timer1->isSingleShot());
+    QCOMPARE(form->Timer1, (*m_platform)->ticker.data());
+    // The ticker drives the tick.
+    setClock(QTime(9, 8, 8));
+    (*m_platform)->ticker->tick();
+    QCOMPARE(form->Time->text(), QStringLiteral("09.08.08"));
 }
 
 void TestClockWindow::timeSeparatorOfEveryLocale_data()
@@ -432,16 +435,16 @@ void TestClockWindow::launchOnceThenTheApplicationEnds()
     form->show();
     AlarmHour = QStringLiteral("07");
     AlarmMinute = QStringLiteral("00");
-    // Late in the second, so the real timer fires at once.
-    setClock(QTime(7, 0, 0, 990));
-    form->Timer1->start(0);
+    setClock(QTime(7, 0, 0));
+    QTimer::singleShot(0, [this] { (*m_platform)->ticker->tick(); });
     QCOMPARE(runApplication(), 0);
     QCOMPARE((*m_platform)->launches.size(), 1);
     QCOMPARE((*m_platform)->launches.first().parameters, QStringLiteral("\"\""));
     QCOMPARE((*m_platform)->launches.first().file, QString());
     QVERIFY(!form->isVisible());
     QVERIFY(!form->Timer1->isActive());
-    QTest::qWait(50);
+    // A tick that was already on its way does nothing after the close.
+    (*m_platform)->ticker->tick();
     QCOMPARE((*m_platform)->launches.size(), 1);
 }
 

@@ -12,9 +12,11 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +28,7 @@ struct Record {
     QStringList arguments;
     QString cwd;
     QString standardInput;
+    qint64 pid = 0;
     qint64 ppid = 0;
     qint64 sid = 0;
     bool alive = false;
@@ -54,6 +57,8 @@ Record readRecord(const QString& path)
             record.cwd = QString::fromLocal8Bit(line.mid(4));
         } else if (line.startsWith("stdin:")) {
             record.standardInput = QString::fromLocal8Bit(line.mid(6));
+        } else if (line.startsWith("pid:")) {
+            record.pid = line.mid(4).toLongLong();
         } else if (line.startsWith("ppid:")) {
             record.ppid = line.mid(5).toLongLong();
         } else if (line.startsWith("sid:")) {
@@ -234,8 +239,11 @@ void TestShellOpen::checkDetached(const Record& record)
 {
     QCOMPARE(record.starts, 1);
     QCOMPARE(record.standardInput, QStringLiteral("/dev/null"));
+    // A session of its own, which it leads.
+    QCOMPARE(record.sid, record.pid);
     QVERIFY(record.sid != getsid(0));
-    QVERIFY(record.ppid != QCoreApplication::applicationPid());
+    // Once it has ended it is gone, not left behind as a zombie of ours.
+    QTRY_VERIFY_WITH_TIMEOUT(kill(pid_t(record.pid), 0) != 0 && errno == ESRCH, 10000);
 }
 
 void TestShellOpen::splitCommandLine_data()

@@ -18,8 +18,6 @@ private Q_SLOTS:
     void clockText();
     void timeSeparator_data();
     void timeSeparator();
-    void msecsToNextTickLandsJustAfterTheSecond_data();
-    void msecsToNextTickLandsJustAfterTheSecond();
 };
 
 void TestTick::startTimeReached_data()
@@ -139,22 +137,6 @@ void TestTick::timeSeparator()
     QFETCH(QString, locale);
     QFETCH(QChar, separator);
     QCOMPARE(::timeSeparator(QLocale(locale)), separator);
-}
-
-void TestTick::msecsToNextTickLandsJustAfterTheSecond_data()
-{
-    QTest::addColumn<int>("msec");
-    QTest::newRow("on the second") << 0;
-    QTest::newRow("mid") << 500;
-    QTest::newRow("late") << 999;
-}
-
-void TestTick::msecsToNextTickLandsJustAfterTheSecond()
-{
-    QFETCH(int, msec);
-    const int wait = msecsToNextTick(msec);
-    const int landing = msec + wait; // milliseconds from the current second's start
-    QVERIFY2(landing > 1000 && landing < 1020, qPrintable(QString::number(landing)));
 }
 
 QTEST_GUILESS_MAIN(TestTick)

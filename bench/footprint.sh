@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Footprint under Xvfb, Solvane beside `xclock -digital -update 1` and a minimal Qt 6
+# widget program (bench/minimalqt.cpp), all in one run:
+#   start-up to the first mapped window (STARTS starts of each, one at a time);
+#   RSS and PSS 5 s after start, then processor time and wake-ups a second over
+#   IDLE seconds of idle ticking, the three running side by side.
+#   bench/footprint.sh [IDLE] [STARTS]     (default 60 10)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+IDLE="${1:-60}"
+STARTS="${2:-10}"
+bench_build
+bench_display
+export XDG_CONFIG_HOME
+XDG_CONFIG_HOME="$(idle_config)"
+
+start_to_map() {
+    local name="$1"
+    shift
+    local i out
+    for i in $(seq "$STARTS"); do
+        out=$("$BUILD/bin/xwatch" map "$@")
+        echo "$out" | head -n 1 >>"$WORK/$name.map"
+        kill "$(echo "$out" | tail -n 1)" 2>/dev/null || true
+        sleep 0.3
+    done
+}
+echo "starting each program $STARTS times" >&2
+start_to_map xclock xclock -digital -update 1
+start_to_map solvane "$BUILD/bin/solvane"
+start_to_map minimalqt "$BUILD/bin/minimalqt"
+
+xclock -digital -update 1 -geometry +300+0 &
+xclock_pid=$!
+"$BUILD/bin/solvane" 2>>"$WORK/solvane.log" &
+solvane_pid=$!
+"$BUILD/bin/minimalqt" &
+minimal_pid=$!
+PIDS+=("$xclock_pid" "$solvane_pid" "$minimal_pid")
+sleep 5
+echo "measuring $IDLE s of idle" >&2
+
+echo
+echo "Footprint under Xvfb ($(nproc) cores): memory 5 s after start, then $IDLE s idle"
+/usr/bin/python3 "$ROOT/bench/footprint.py" "$IDLE" xclock="$xclock_pid" Solvane="$solvane_pid" \
+    "minimal Qt 6 widget"="$minimal_pid"
+echo
+echo "Start-up to the first mapped window"
+stats ms xclock="$WORK/xclock.map" Solvane="$WORK/solvane.map" "minimal Qt 6 widget"="$WORK/minimalqt.map"
