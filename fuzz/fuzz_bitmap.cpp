@@ -15,13 +15,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // run.sh points TMPDIR at a directory of its own and removes it afterwards.
-    static const QString path = QDir::tempPath() + QStringLiteral("/solvane-fuzz-bitmap-%1.bmp").arg(::getpid());
+    static const QString path
+        = QDir::tempPath() + QStringLiteral("/solvane-fuzz-bitmap-%1.bmp").arg(::getpid());
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const bool plausible
         = isPlausibleBmpHeader(bytes.first(qMin<qsizetype>(bytes.size(), BmpHeaderBytes)), qint64(size));
 
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes.data(), bytes.size()) != bytes.size())
         std::abort();
     file.close();
     if (isPlausibleBmpFile(path) != plausible)

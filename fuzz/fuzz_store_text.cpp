@@ -38,8 +38,8 @@ QString textFrom(FuzzedDataProvider& in, size_t most)
         return s;
     }
     default: {
-        static const char* const names[] = { "Options", "options", "MainForm", "Mainform", "file", "FILE", "top",
-            "Left", "k", "", " a ", "x=y", "[s]", ";c", "é" };
+        static const char* const names[] = { "Options", "options", "MainForm", "Mainform", "file", "FILE",
+            "top", "Left", "k", "", " a ", "x=y", "[s]", ";c", "é" };
         return QString::fromUtf8(names[in.ConsumeIntegralInRange<size_t>(0, std::size(names) - 1)]);
     }
     }
