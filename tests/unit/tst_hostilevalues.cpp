@@ -2,7 +2,9 @@
 #include "support/TempConfig.h"
 
 #include "app/Unit1.h"
+#include "options/Unit4.h"
 #include "platform/Application.h"
+#include "platform/store/RegIniFile.h"
 #include "platform/widgets/LabelControl.h"
 
 #include <memory>
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void cleanup();
     void clockWindowSurvives_data();
     void clockWindowSurvives();
+    void optionsDialogOpensAndCloses_data();
+    void optionsDialogOpensAndCloses();
 
 private:
     std::unique_ptr<TempConfig> m_config;
@@ -172,6 +176,66 @@ void TestHostileValues::clockWindowSurvives()
     form->close();
     form.reset();
     QCOMPARE(m_config->readStore(), store);
+}
+
+void TestHostileValues::optionsDialogOpensAndCloses_data()
+{
+    clockWindowSurvives_data();
+}
+
+// The Options dialog loads every value once at its creation, opens on a click and writes
+// its values on every close; the clock window's position is not among them.
+void TestHostileValues::optionsDialogOpensAndCloses()
+{
+    QFETCH(int, key);
+    QFETCH(QByteArray, raw);
+    const QByteArray store = storeWith(Keys[key], raw);
+    m_config->writeStore(store);
+    const qsizetype mainForm = store.indexOf("[MainForm]");
+    const QByteArray mainFormLines = store.mid(mainForm, store.indexOf("[OptionsForm]") - mainForm);
+
+    auto form1 = std::make_unique<TForm1>();
+    auto form4 = std::make_unique<TForm4>(
+        OptionsTargets { form1->Start, form1->Prog, form1->appearanceTargets(), &AlarmHour, &AlarmMinute });
+    form1->show();
+    // Each moment (start-up with the dialog's creation, each click and close) reports a problem once.
+    QList<QStringList> moments { (*m_platform)->errors };
+    for (int round = 0; round < 2; ++round) {
+        const qsizetype before = (*m_platform)->errors.size();
+        form1->StartClick();
+        QCoreApplication::processEvents();
+        QVERIFY(form4->isVisible());
+        const qsizetype reported = (*m_platform)->errors.size();
+        if (!form4->close()) {
+            // A colour name that is no colour ends the close with its error before the
+            // dialog hides, as every error ends the handler it occurs in.
+            QVERIFY(form4->isVisible());
+            QVERIFY((*m_platform)->errors.size() > reported || round > 0);
+            form4->hide();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!form4->isVisible());
+        moments << (*m_platform)->errors.mid(before);
+    }
+    form1->handleTick();
+    QVERIFY(!form1->isClosed());
+
+    // Known: the clock window's start-up and the dialog's creation each read the value
+    // and each report that it cannot be read, so the same text is shown twice.
+    QFETCH(bool, unreadable);
+    if (unreadable && Keys[key].readByClockWindow && qstrcmp(Keys[key].section, "Options") == 0)
+        QEXPECT_FAIL("", "start-up and the dialog's creation each report the unreadable value", Continue);
+    QCOMPARE(QSet<QString>(moments[0].begin(), moments[0].end()).size(), moments[0].size());
+    for (const QStringList& errors : moments.mid(1))
+        QCOMPARE(QSet<QString>(errors.begin(), errors.end()).size(), errors.size());
+    // What the dialog wrote reads back; the clock window's position is kept byte for byte.
+    const QByteArray after = m_config->readStore();
+    QVERIFY(after.contains(mainFormLines));
+    const TRegIniFile reread(QStringLiteral("quorvel.ini"));
+    for (const char* name : { "file", "params", "dir", "hour", "min", "TextColor", "BackColor", "skindir" })
+        reread.ReadString(QStringLiteral("Options"), QLatin1String(name), QString());
+    form4.reset();
+    form1->close();
 }
 
 int main(int argc, char** argv)
