@@ -15,4 +15,7 @@ SANITIZE_BUILD="${SOLVANE_SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
 cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANE_SANITIZE=ON >/dev/null
 cmake --build "$SANITIZE_BUILD" --parallel "$(nproc)"
 cd "$SANITIZE_BUILD"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null
+# The end-to-end checks run one at a time there: the sanitized programs are slower, and
+# several windows' start-up waits at once are what made them miss.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -E '^e2e_' </dev/null
+ctest --output-on-failure --timeout 300 -R '^e2e_' </dev/null
