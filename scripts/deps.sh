@@ -52,3 +52,6 @@ build_solvane() {
     cmake -S "$ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
     cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}" || return 1
 }
+
+# The fuzz targets are built with clang and libFuzzer (in libclang-rt-14-dev).
+TEST_PACKAGES+=(clang libclang-rt-14-dev)

@@ -9,3 +9,13 @@ BUILD="${SOLVANE_BUILD_DIR:-$ROOT/build}"
 build_solvane "$BUILD"
 cd "$BUILD"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null
+
+# The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_BUILD="${SOLVANE_SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
+cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANE_SANITIZE=ON >/dev/null
+cmake --build "$SANITIZE_BUILD" --parallel "$(nproc)"
+cd "$SANITIZE_BUILD"
+# The end-to-end checks run one at a time there: the sanitized programs are slower, and
+# several windows' start-up waits at once are what made them miss.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -E '^e2e_' </dev/null
+ctest --output-on-failure --timeout 300 -R '^e2e_' </dev/null

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +21,20 @@
 #include <unistd.h>
 
 namespace {
+
+StoreFileFaults::Hook faultHook = nullptr;
+
+// True, with errno set, when the test seam fails this operation.
+bool faulted(const char* operation)
+{
+    if (!faultHook)
+        return false;
+    const int error = faultHook(operation);
+    if (error == 0)
+        return false;
+    errno = error;
+    return true;
+}
 
 // A settings file is a few hundred bytes; anything far larger is not one we wrote and
 // is not read into memory.
@@ -49,6 +64,10 @@ public:
     {
         const int fd = m_fd;
         m_fd = -1;
+        if (faulted("temporary close")) {
+            ::close(fd);
+            return false;
+        }
         return ::close(fd) == 0;
     }
 
@@ -56,8 +75,11 @@ private:
     int m_fd;
 };
 
-int openRetrying(const QByteArray& path, int flags, mode_t mode = 0)
+// `what` names the operation for the test seam.
+int openRetrying(const char* what, const QByteArray& path, int flags, mode_t mode = 0)
 {
+    if (faulted(what))
+        return -1;
     int fd;
     do
         fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOCTTY, mode);
@@ -79,10 +101,14 @@ bool makeDirectories(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st;
+    if (faulted("directory stat"))
+        return false;
     if (::stat(native.constData(), &st) == 0)
         return S_ISDIR(st.st_mode);
     const QString parent = QFileInfo(path).path();
     if (parent != path && !makeDirectories(parent))
+        return false;
+    if (faulted("directory mkdir"))
         return false;
     return ::mkdir(native.constData(), 0700) == 0 || errno == EEXIST;
 }
@@ -93,11 +119,12 @@ ReadResult readFile(const QByteArray& path, QByteArray& bytes, mode_t* mode = nu
 {
     bytes.clear();
     // Non-blocking, so that a FIFO put in the file's place cannot hang the reader.
-    const FileDescriptor fd(openRetrying(path, O_RDONLY | O_NONBLOCK));
+    const FileDescriptor fd(openRetrying("read open", path, O_RDONLY | O_NONBLOCK));
     if (!fd.isValid())
         return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileSize)
+    if (faulted("read fstat") || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size > MaxFileSize)
         return ReadResult::Failed;
     if (mode)
         *mode = st.st_mode & 07777;
@@ -110,7 +137,8 @@ ReadResult readFile(const QByteArray& path, QByteArray& bytes, mode_t* mode = nu
                 return ReadResult::Failed;
             bytes.resize(qMin<qsizetype>(size * 2, MaxFileSize + 1));
         }
-        const ssize_t n = ::read(fd.get(), bytes.data() + size, size_t(bytes.size() - size));
+        const ssize_t n
+            = faulted("read") ? -1 : ::read(fd.get(), bytes.data() + size, size_t(bytes.size() - size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -129,7 +157,8 @@ bool writeAll(int fd, QByteArrayView bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        const ssize_t n
+            = faulted("temporary write") ? -1 : ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -151,7 +180,7 @@ constexpr QByteArrayView TemporarySuffix = ".tmp";
 // held, so no well-behaved writer is using one.
 void removeStaleTemporaries(const QByteArray& directory, const QByteArray& baseName)
 {
-    DIR* dir = ::opendir(directory.constData());
+    DIR* dir = faulted("cleanup opendir") ? nullptr : ::opendir(directory.constData());
     if (!dir)
         return;
     const QByteArray prefix = temporaryPrefix(baseName);
@@ -186,6 +215,16 @@ constexpr mode_t NoMode = ~mode_t(0);
 
 bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
 {
+#ifdef SOLVANE_BROKEN_STORE_IN_PLACE
+    // Test-only broken copy: rewrites the file in place through a buffered stream, as a
+    // naive store would. The reliability battery must see the torn files it leaves.
+    Q_UNUSED(mode);
+    FILE* stream = std::fopen(QFile::encodeName(target).constData(), "wb");
+    if (!stream)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    return (std::fclose(stream) == 0) && written;
+#endif
     const QFileInfo info(target);
     const QByteArray directory = QFile::encodeName(info.path());
     const QByteArray baseName = QFile::encodeName(info.fileName());
@@ -196,7 +235,7 @@ bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = directory + '/' + temporaryPrefix(baseName) + QByteArray::number(::getpid()) + '.'
             + QByteArray::number(QRandomGenerator::global()->generate(), 16) + TemporarySuffix.toByteArray();
-        created = openRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        created = openRetrying("temporary open", temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (created >= 0 || errno != EEXIST)
             break;
     }
@@ -207,19 +246,21 @@ bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
     bool ok = writeAll(fd.get(), bytes);
     if (ok && mode != NoMode)
         ::fchmod(fd.get(), mode);
-    ok = ok && ::fsync(fd.get()) == 0;
+    ok = ok && !faulted("temporary fsync") && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
-    ok = ok && ::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0;
+    ok = ok && !faulted("temporary rename")
+        && ::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0;
     if (!ok) {
-        ::unlink(temporary.constData());
+        if (!faulted("temporary unlink"))
+            ::unlink(temporary.constData());
         return false;
     }
 
     // Make the rename itself durable. Some file systems cannot sync a directory (EINVAL).
-    const FileDescriptor dirFd(openRetrying(directory, O_RDONLY | O_DIRECTORY));
+    const FileDescriptor dirFd(openRetrying("directory open", directory, O_RDONLY | O_DIRECTORY));
     if (!dirFd.isValid())
         return false;
-    return ::fsync(dirFd.get()) == 0 || errno == EINVAL;
+    return (!faulted("directory fsync") && ::fsync(dirFd.get()) == 0) || errno == EINVAL;
 }
 
 StoreError invalidDataType(const QString& key)
@@ -244,7 +285,8 @@ TRegIniFile::TRegIniFile(const QString& name)
 {
     if (!makeDirectories(QFileInfo(m_fileName).path()))
         return;
-    const int fd = openRetrying(QFile::encodeName(m_fileName), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    const int fd
+        = openRetrying("create open", QFile::encodeName(m_fileName), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd >= 0)
         ::close(fd);
 }
@@ -305,17 +347,20 @@ void TRegIniFile::WriteString(const QString& section, const QString& key, const 
     };
 
     if (!makeDirectories(QFileInfo(target).path()))
-        throw failedToCreateKey(section);
+        throw failure(sectionInFile());
 
     // The lock file is never deleted: deleting it would let two writers lock two different files.
-    const FileDescriptor lock(
-        openRetrying(QFile::encodeName(m_fileName + QLatin1String(".lock")), O_RDWR | O_CREAT, 0666));
+    const FileDescriptor lock(openRetrying(
+        "lock open", QFile::encodeName(m_fileName + QLatin1String(".lock")), O_RDWR | O_CREAT, 0666));
     if (!lock.isValid())
         throw failure(sectionInFile());
-    int locked;
+    int locked = 0;
+#ifndef SOLVANE_BROKEN_STORE_WITHOUT_LOCK
+    // (The test-only broken copy without the lock skips this; the battery must see its lost writes.)
     do
-        locked = ::flock(lock.get(), LOCK_EX);
+        locked = faulted("lock flock") ? -1 : ::flock(lock.get(), LOCK_EX);
     while (locked != 0 && errno == EINTR);
+#endif
     if (locked != 0)
         throw failure(sectionInFile());
 
@@ -337,4 +382,9 @@ void TRegIniFile::WriteString(const QString& section, const QString& key, const 
 void TRegIniFile::WriteInteger(const QString& section, const QString& key, qint32 value)
 {
     WriteString(section, key, QString::number(value));
+}
+
+void StoreFileFaults::setHook(Hook hook)
+{
+    faultHook = hook;
 }

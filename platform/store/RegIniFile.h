@@ -36,3 +36,12 @@ private:
 
     QString m_fileName;
 };
+
+// A seam for tests at the store's file operations. When a hook is set, it is asked
+// before every file system call that a read or a write makes, with the call's name;
+// a non-zero answer makes that call fail with this errno instead of running it.
+// The program never sets one.
+namespace StoreFileFaults {
+using Hook = int (*)(const char* operation);
+void setHook(Hook hook);
+}
