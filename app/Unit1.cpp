@@ -106,27 +106,28 @@ void TForm1::setFontPixelSize(int pixels)
 }
 
 // Each step's error goes to the error report and the later steps still run, so the
-// start time is always padded and shown and the tray icon always prepared.
+// start time is always padded and shown and the tray icon always prepared. A text is
+// reported once for the whole start-up, the Options dialog's load included.
 void TForm1::FormCreate()
 {
-    runReported([] { Settings = new TRegIniFile(StoreName); });
+    runReported([] { Settings = new TRegIniFile(StoreName); }, &m_startUpReports);
     runReported([this] {
         const QString file = Settings->ReadString(section::Options, key::File, defaults::FileCaption);
         const QString params = Settings->ReadString(section::Options, key::Params, defaults::ParamsCaption);
         Prog->setText(file + QLatin1Char(' ') + params);
-    });
+    }, &m_startUpReports);
     runReported([] {
         AlarmHour = Settings->ReadString(section::Options, key::Hour, defaults::HourStartup);
         AlarmMinute = Settings->ReadString(section::Options, key::Min, defaults::MinStartup);
-    });
+    }, &m_startUpReports);
     runReported([this] {
         move(x(), Settings->ReadInteger(section::MainForm, key::Top, defaults::MainFormTop));
         move(Settings->ReadInteger(section::MainForm, key::Left, defaults::MainFormLeft), y());
-    });
+    }, &m_startUpReports);
     runReported([this] {
         ApplyAppearance(appearanceTargets(), [] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
                         [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
-    });
+    }, &m_startUpReports);
     AlarmHour = padStartTimeText(AlarmHour);
     AlarmMinute = padStartTimeText(AlarmMinute);
     Start->setText(AlarmHour + QLatin1Char(':') + AlarmMinute);

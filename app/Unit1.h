@@ -53,6 +53,8 @@ public:
 
     // The controls that ApplyAppearance paints.
     AppearanceTargets appearanceTargets() const;
+    // What the start-up has reported: the Options dialog's load reports no text again.
+    ReportedTexts* startUpReports() { return &m_startUpReports; }
 
     QColor color() const;
     void setColor(const QColor& color);
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<Ui::TForm1> m_ui;
 
     ReportedTexts m_reportedTickErrors;
+    ReportedTexts m_startUpReports;
     bool m_closed = false;
     bool m_created = false;
     // The locale's time separator, read once: it does not change while the program runs.

@@ -23,24 +23,26 @@ using namespace settings;
 
 namespace {
 
-// A load step whose read fails is reported and gives its control the reader's default,
-// so that no layout text survives to be stored over the user's setting by the next close.
-QString readString(QLatin1String section, QLatin1String key, const QString& defaultValue)
+// A load step whose read fails is reported (once for the whole start-up) and gives its
+// control the reader's default, so that no layout text survives to be stored over the
+// user's setting by the next close.
+QString readString(
+    QLatin1String section, QLatin1String key, const QString& defaultValue, ReportedTexts* reported)
 {
     try {
         return Settings->ReadString(section, key, defaultValue);
     } catch (...) {
-        reportCurrentException();
+        reportCurrentException(reported);
         return defaultValue;
     }
 }
 
-int readInteger(QLatin1String section, QLatin1String key, int defaultValue)
+int readInteger(QLatin1String section, QLatin1String key, int defaultValue, ReportedTexts* reported)
 {
     try {
         return Settings->ReadInteger(section, key, defaultValue);
     } catch (...) {
-        reportCurrentException();
+        reportCurrentException(reported);
         return defaultValue;
     }
 }
@@ -123,17 +125,23 @@ void TForm4::setFontPixelSize(int pixels)
 
 void TForm4::FormCreate()
 {
-    Edit2->setText(readString(section::Options, key::Hour, defaults::HourDialog));
-    Edit1->setText(readString(section::Options, key::Min, defaults::MinDialog));
-    move(x(), readInteger(section::OptionsForm, key::Top, defaults::OptionsFormTop));
-    move(readInteger(section::OptionsForm, key::Left, defaults::OptionsFormLeft), y());
-    enterStoredDirectory(DirectoryListBox1, readString(section::Options, key::Dir, defaults::DirDialog));
-    enterStoredDirectory(
-        DirectoryListBox2, readString(section::Options, key::SkinDir, defaultSkinDirectory()));
-    ComboBox1->setCurrentText(readString(section::Options, key::TextColor, defaults::TextColor));
-    ComboBox2->setCurrentText(readString(section::Options, key::BackColor, defaults::BackColor));
-    Edit3->setText(readString(section::Options, key::File, defaults::FileDialog));
-    Edit4->setText(readString(section::Options, key::Params, defaults::ParamsDialog));
+    Edit2->setText(readString(section::Options, key::Hour, defaults::HourDialog, m_targets.startUpReports));
+    Edit1->setText(readString(section::Options, key::Min, defaults::MinDialog, m_targets.startUpReports));
+    move(
+        x(), readInteger(section::OptionsForm, key::Top, defaults::OptionsFormTop, m_targets.startUpReports));
+    move(readInteger(section::OptionsForm, key::Left, defaults::OptionsFormLeft, m_targets.startUpReports),
+        y());
+    enterStoredDirectory(DirectoryListBox1,
+        readString(section::Options, key::Dir, defaults::DirDialog, m_targets.startUpReports));
+    enterStoredDirectory(DirectoryListBox2,
+        readString(section::Options, key::SkinDir, defaultSkinDirectory(), m_targets.startUpReports));
+    ComboBox1->setCurrentText(
+        readString(section::Options, key::TextColor, defaults::TextColor, m_targets.startUpReports));
+    ComboBox2->setCurrentText(
+        readString(section::Options, key::BackColor, defaults::BackColor, m_targets.startUpReports));
+    Edit3->setText(readString(section::Options, key::File, defaults::FileDialog, m_targets.startUpReports));
+    Edit4->setText(
+        readString(section::Options, key::Params, defaults::ParamsDialog, m_targets.startUpReports));
 }
 
 void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directory)
@@ -142,7 +150,7 @@ void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directo
         list->setDirectory(directory);
         return;
     } catch (...) {
-        reportCurrentException();
+        reportCurrentException(m_targets.startUpReports);
     }
     QString parent = DirectoryListBox::normalized(directory);
     while (parent != QLatin1String("/")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appearance/Appearance.h"
+#include "platform/Application.h"
 
 #include <memory>
 #include <QHash>
@@ -34,6 +35,8 @@ struct OptionsTargets {
     AppearanceTargets appearance;
     QString* AlarmHour = nullptr;
     QString* AlarmMinute = nullptr;
+    // What the start-up has reported already; the load reports no text twice.
+    ReportedTexts* startUpReports = nullptr;
 };
 
 // The Options dialog: start time, colours, skin directory and program line. Loaded once

@@ -51,9 +51,9 @@ void reportError(const QString& text, ReportedTexts* reportedBefore)
     openReports.removeOne(text);
 }
 
-void reportCurrentException()
+void reportCurrentException(ReportedTexts* reportedBefore)
 {
-    reportError(currentExceptionText());
+    reportError(currentExceptionText(), reportedBefore);
 }
 
 void initApplication()

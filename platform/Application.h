@@ -28,17 +28,18 @@ using ReportedTexts = QSet<QString>;
 // text is shown once for the life of that memory.
 void reportError(const QString& text, ReportedTexts* reportedBefore = nullptr);
 
-// Hands the exception being handled to the default error report; call only inside a catch block.
-void reportCurrentException();
+// Hands the exception being handled to the default error report, with the memory of
+// reportError(); call only inside a catch block.
+void reportCurrentException(ReportedTexts* reportedBefore = nullptr);
 
 // Runs a step whose error must not stop the steps after it: an exception goes to the
-// default error report and the caller goes on.
-template <typename Step> void runReported(Step&& step)
+// default error report (with the memory of reportError()) and the caller goes on.
+template <typename Step> void runReported(Step&& step, ReportedTexts* reportedBefore = nullptr)
 {
     try {
         std::forward<Step>(step)();
     } catch (...) {
-        reportCurrentException();
+        reportCurrentException(reportedBefore);
     }
 }
 

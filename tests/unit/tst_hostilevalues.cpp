@@ -196,7 +196,8 @@ void TestHostileValues::optionsDialogOpensAndCloses()
 
     auto form1 = std::make_unique<TForm1>();
     auto form4 = std::make_unique<TForm4>(
-        OptionsTargets { form1->Start, form1->Prog, form1->appearanceTargets(), &AlarmHour, &AlarmMinute });
+        OptionsTargets { form1->Start, form1->Prog, form1->appearanceTargets(), &AlarmHour, &AlarmMinute,
+            form1->startUpReports() });
     form1->show();
     // Each moment (start-up with the dialog's creation, each click and close) reports a problem once.
     QList<QStringList> moments { (*m_platform)->errors };
@@ -220,11 +221,8 @@ void TestHostileValues::optionsDialogOpensAndCloses()
     form1->handleTick();
     QVERIFY(!form1->isClosed());
 
-    // Known: the clock window's start-up and the dialog's creation each read the value
-    // and each report that it cannot be read, so the same text is shown twice.
-    QFETCH(bool, unreadable);
-    if (unreadable && Keys[key].readByClockWindow && qstrcmp(Keys[key].section, "Options") == 0)
-        QEXPECT_FAIL("", "start-up and the dialog's creation each report the unreadable value", Continue);
+    // The clock window's start-up and the dialog's creation may both read a value that
+    // cannot be read; the start-up as a whole reports it once.
     QCOMPARE(QSet<QString>(moments[0].begin(), moments[0].end()).size(), moments[0].size());
     for (const QStringList& errors : moments.mid(1))
         QCOMPARE(QSet<QString>(errors.begin(), errors.end()).size(), errors.size());
