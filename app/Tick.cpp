@@ -3,7 +3,7 @@
 #include "platform/text/WholeNumber.h"
 
 bool startTimeReached(const QString& clockHour, const QString& clockMinute, const QString& alarmHour,
-                      const QString& alarmMinute)
+    const QString& alarmMinute)
 {
     const qint32 startHour = strToInt(alarmHour);
     if (startHour != strToInt(clockHour))

@@ -11,7 +11,7 @@
 // numbers. Converts the start hour, then the clock hour; the minutes only when the
 // hours are equal. Raises ConvertError for a text that is no whole number.
 bool startTimeReached(const QString& clockHour, const QString& clockMinute, const QString& alarmHour,
-                      const QString& alarmMinute);
+    const QString& alarmMinute);
 
 // The parameter text of the launch: the stored parameters in double quotes, whatever they hold.
 QString quotedParameters(const QString& params);

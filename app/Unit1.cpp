@@ -9,10 +9,10 @@
 #include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
-#include "platform/widgets/PaletteColor.h"
 #include "platform/Platform.h"
 #include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"
+#include "platform/widgets/PaletteColor.h"
 #include "settings/Settings.h"
 
 #include <cstdio>
@@ -111,23 +111,34 @@ void TForm1::setFontPixelSize(int pixels)
 void TForm1::FormCreate()
 {
     runReported([] { Settings = new TRegIniFile(StoreName); }, &m_startUpReports);
-    runReported([this] {
-        const QString file = Settings->ReadString(section::Options, key::File, defaults::FileCaption);
-        const QString params = Settings->ReadString(section::Options, key::Params, defaults::ParamsCaption);
-        Prog->setText(file + QLatin1Char(' ') + params);
-    }, &m_startUpReports);
-    runReported([] {
-        AlarmHour = Settings->ReadString(section::Options, key::Hour, defaults::HourStartup);
-        AlarmMinute = Settings->ReadString(section::Options, key::Min, defaults::MinStartup);
-    }, &m_startUpReports);
-    runReported([this] {
-        move(x(), Settings->ReadInteger(section::MainForm, key::Top, defaults::MainFormTop));
-        move(Settings->ReadInteger(section::MainForm, key::Left, defaults::MainFormLeft), y());
-    }, &m_startUpReports);
-    runReported([this] {
-        ApplyAppearance(appearanceTargets(), [] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
-                        [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
-    }, &m_startUpReports);
+    runReported(
+        [this] {
+            const QString file = Settings->ReadString(section::Options, key::File, defaults::FileCaption);
+            const QString params
+                = Settings->ReadString(section::Options, key::Params, defaults::ParamsCaption);
+            Prog->setText(file + QLatin1Char(' ') + params);
+        },
+        &m_startUpReports);
+    runReported(
+        [] {
+            AlarmHour = Settings->ReadString(section::Options, key::Hour, defaults::HourStartup);
+            AlarmMinute = Settings->ReadString(section::Options, key::Min, defaults::MinStartup);
+        },
+        &m_startUpReports);
+    runReported(
+        [this] {
+            move(x(), Settings->ReadInteger(section::MainForm, key::Top, defaults::MainFormTop));
+            move(Settings->ReadInteger(section::MainForm, key::Left, defaults::MainFormLeft), y());
+        },
+        &m_startUpReports);
+    runReported(
+        [this] {
+            ApplyAppearance(
+                appearanceTargets(),
+                [] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
+                [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
+        },
+        &m_startUpReports);
     AlarmHour = padStartTimeText(AlarmHour);
     AlarmMinute = padStartTimeText(AlarmMinute);
     Start->setText(AlarmHour + QLatin1Char(':') + AlarmMinute);
@@ -153,9 +164,7 @@ void TForm1::FormDestroy()
     Settings = nullptr;
 }
 
-void TForm1::FormClose()
-{
-}
+void TForm1::FormClose() { }
 
 void TForm1::Timer1Timer()
 {

@@ -3,11 +3,11 @@
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
 
+#include <memory>
 #include <QColor>
 #include <QPoint>
 #include <QSet>
 #include <QWidget>
-#include <memory>
 
 class ImageControl;
 class LabelControl;

@@ -26,13 +26,15 @@ bool loadInto(ImageControl* image, const char* suffix)
 
 }
 
-void ApplyAppearance(const AppearanceTargets& targets, const QString& textColorName, const QString& backColorName)
+void ApplyAppearance(
+    const AppearanceTargets& targets, const QString& textColorName, const QString& backColorName)
 {
-    ApplyAppearance(targets, [&] { return textColorName; }, [&] { return backColorName; });
+    ApplyAppearance(
+        targets, [&] { return textColorName; }, [&] { return backColorName; });
 }
 
 void ApplyAppearance(const AppearanceTargets& targets, const std::function<QString()>& textColorName,
-                     const std::function<QString()>& backColorName)
+    const std::function<QString()>& backColorName)
 {
     for (LabelControl* field : { targets.Start, targets.Time, targets.Prog }) {
         field->setFontColor(colorFromName(textColorName()));

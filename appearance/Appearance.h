@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <functional>
+#include <QString>
 
 class ImageControl;
 class LabelControl;
@@ -22,12 +22,13 @@ struct AppearanceTargets {
 // converted afresh from its name), then loads the four skin bitmaps from the skin
 // directory. A name that is no colour raises ConvertError and ends the routine at that
 // step; the first bitmap that cannot be loaded ends the loads silently.
-void ApplyAppearance(const AppearanceTargets& targets, const QString& textColorName, const QString& backColorName);
+void ApplyAppearance(
+    const AppearanceTargets& targets, const QString& textColorName, const QString& backColorName);
 
 // As above, with each name fetched anew right before each conversion (at start-up the
 // names are read from the store six times).
 void ApplyAppearance(const AppearanceTargets& targets, const std::function<QString()>& textColorName,
-                     const std::function<QString()>& backColorName);
+    const std::function<QString()>& backColorName);
 
 // The file name within a skin directory of each of the four bitmaps, as joined to it.
 inline constexpr const char* HeaderBitmap = "/header.bmp";

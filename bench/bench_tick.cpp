@@ -3,17 +3,17 @@
 // offscreen platform with its own temporary settings directory.
 //   bench_tick [seconds]   (default 10)
 #include "app/Unit1.h"
-#include "platform/widgets/ImageControl.h"
-#include "platform/widgets/LabelControl.h"
 #include "platform/Application.h"
 #include "platform/SecondTicker.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/LabelControl.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
-#include <cstdio>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -33,7 +33,8 @@ int main(int argc, char** argv)
     QObject::connect(form.Timer1, &SecondTicker::timeout, [&] {
         const QTime now = QTime::currentTime();
         lateness.push_back(now.msec());
-        const QTime shown = QTime::fromString(form.Time->text().replace(QRegularExpression("\\D"), ":"), "hh:mm:ss");
+        const QTime shown
+            = QTime::fromString(form.Time->text().replace(QRegularExpression("\\D"), ":"), "hh:mm:ss");
         if (previous.isValid()) {
             const int step = previous.secsTo(shown);
             repeats += step == 0;
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
         return 1;
     std::printf("ticks: %zu in %d s\n", lateness.size(), seconds);
     std::printf("ms after the second: min %d, median %d, max %d\n", lateness.front(),
-                lateness[lateness.size() / 2], lateness.back());
+        lateness[lateness.size() / 2], lateness.back());
     std::printf("repeated seconds: %d, skipped seconds: %d\n", repeats, skips);
     return 0;
 }

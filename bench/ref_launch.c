@@ -15,8 +15,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const struct timespec at = { atoll(argv[1]), 0 };
-    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, NULL) != 0) {
-    }
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, NULL) != 0) { }
     const pid_t pid = fork();
     if (pid == 0) {
         execv(argv[2], argv + 2);

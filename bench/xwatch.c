@@ -4,8 +4,6 @@
  *   xwatch map PROGRAM [ARG...]       starts the program and prints the milliseconds from
  *                                     its start to the first top-level window mapped */
 #define _GNU_SOURCE
-#include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
@@ -13,6 +11,8 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/Xlib.h>
 
 static long long now_ns(clockid_t clock)
 {

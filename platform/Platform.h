@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <QDateTime>
 #include <QString>
 #include <QTime>
-#include <memory>
 
 class QObject;
 class SecondTicker;
@@ -25,8 +25,8 @@ public:
     virtual SecondTicker* createSecondTicker(QObject* parent) = 0;
 
     // Opens a file, program or address as the desktop shell does (in place of ShellExecuteA).
-    virtual void shellExecute(const QString& file, const QString& parameters, const QString& directory,
-                              int showCommand)
+    virtual void shellExecute(
+        const QString& file, const QString& parameters, const QString& directory, int showCommand)
         = 0;
 
     // The application's default error report: a modal box captioned with the title.

@@ -4,12 +4,12 @@
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/ShellOpen.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <cstdio>
 
 QDateTime LinuxPlatform::currentDateTime() const
 {

@@ -10,8 +10,8 @@ public:
     QDateTime currentDateTime() const override;
     QTime currentTime() const override;
     SecondTicker* createSecondTicker(QObject* parent) override;
-    void shellExecute(const QString& file, const QString& parameters, const QString& directory,
-                      int showCommand) override;
+    void shellExecute(
+        const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
     void reportError(const QString& text) override;
     void showMessage(const QString& text) override;
     QString programDirectory() const override;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <QString>
 #include <QStringView>
-#include <optional>
 
 // The whole-number text: optional leading spaces, then either an optional sign and
 // decimal digits in the signed 32-bit range, or "$", "x", "X", "0x" or "0X" and at

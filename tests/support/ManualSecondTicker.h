@@ -2,9 +2,9 @@
 
 #include "platform/SecondTicker.h"
 
+#include <functional>
 #include <QDateTime>
 #include <QTimer>
-#include <functional>
 
 // The tests' second ticker: ticks when told to, as the real one does at each second
 // while it is active. Given a running clock, it also ticks by itself at each turn of

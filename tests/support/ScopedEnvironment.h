@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
 #include <optional>
+#include <QByteArray>
 
 // Sets (or, with no value, removes) an environment variable for the lifetime of the
 // object and gives back what was there before. The one way tests change the environment.

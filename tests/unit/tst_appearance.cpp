@@ -2,13 +2,14 @@
 #include "support/TempConfig.h"
 
 #include "app/Unit1.h"
-#include "platform/widgets/ImageControl.h"
-#include "platform/widgets/LabelControl.h"
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
 
+#include <memory>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 // The look of the clock window: colour names for the three fields and the four skin
 // bitmaps, read from the skin directory over the built-in pictures.
@@ -210,7 +210,8 @@ void TestAppearance::pictureWithAlphaCoversItsImage()
 void TestAppearance::colourNamesAreFetchedBeforeEachConversion()
 {
     QStringList fetched;
-    ApplyAppearance(m_form->appearanceTargets(),
+    ApplyAppearance(
+        m_form->appearanceTargets(),
         [&] {
             fetched << QStringLiteral("text");
             return QStringLiteral("Red");

@@ -2,10 +2,10 @@
 #include "support/TempConfig.h"
 
 #include "app/Unit1.h"
-#include "platform/widgets/ImageControl.h"
-#include "platform/widgets/LabelControl.h"
 #include "platform/Application.h"
 #include "platform/text/TimeFormat.h"
+#include "platform/widgets/ImageControl.h"
+#include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
-#include "platform/text/ColorTable.h"
 #include "platform/Errors.h"
+#include "platform/text/ColorTable.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -13,9 +13,9 @@
 #include <QTest>
 
 #include <csignal>
-#include <memory>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -540,18 +540,18 @@ void TestSettingsStore::handEditedFileKeepsEveryOtherByte()
     QFETCH(QString, value);
     QFETCH(QByteArray, expected);
     m_tc->writeStore("; Solvane settings, edited by hand\r\n"
-                  "\r\n"
-                  "[Options]\r\n"
-                  "  file = C:\\Tools\\x.exe  \r\n"
-                  "# old: params=\"-v\"\r\n"
-                  "unknown=\"kept\"\r\n"
-                  "this line has no equals sign\r\n"
-                  "bad=\xFF\xFE\r\n"
-                  "\r\n"
-                  "[Custom]\r\n"
-                  "other = 1\r\n"
-                  "[MainForm]\r\n"
-                  "top=5");
+                     "\r\n"
+                     "[Options]\r\n"
+                     "  file = C:\\Tools\\x.exe  \r\n"
+                     "# old: params=\"-v\"\r\n"
+                     "unknown=\"kept\"\r\n"
+                     "this line has no equals sign\r\n"
+                     "bad=\xFF\xFE\r\n"
+                     "\r\n"
+                     "[Custom]\r\n"
+                     "other = 1\r\n"
+                     "[MainForm]\r\n"
+                     "top=5");
     TRegIniFile store(StoreName);
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
         QStringLiteral("C:\\Tools\\x.exe"));
@@ -819,7 +819,8 @@ void TestSettingsStore::staleTemporaryFilesAreRemoved()
 void TestSettingsStore::writeKeepsPermissionsAndLeavesOnlyTheLock()
 {
     TRegIniFile store(StoreName);
-    QVERIFY(QFile::setPermissions(m_tc->storePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(
+        QFile::setPermissions(m_tc->storePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("x"));
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("y"));
     struct stat st;

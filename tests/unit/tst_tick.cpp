@@ -37,7 +37,8 @@ void TestTick::startTimeReached_data()
     QTest::newRow("hour blank 7") << QTime(7, 30, 0) << " 7" << m << true;
     QTest::newRow("hour $07") << QTime(7, 30, 0) << "$07" << m << true;
     QTest::newRow("minute 0x1E") << QTime(7, 30, 0) << h << "0x1E" << true;
-    QTest::newRow("midnight") << QTime(0, 0, 0) << "0" << "0" << true;
+    QTest::newRow("midnight") << QTime(0, 0, 0) << "0"
+                              << "0" << true;
     QTest::newRow("hour 24 at 00") << QTime(0, 30, 0) << "24" << m << false;
     QTest::newRow("hour -1 at 23") << QTime(23, 30, 0) << "-1" << m << false;
     QTest::newRow("minute 60 at 08:00") << QTime(8, 0, 0) << h << "60" << false;
@@ -71,9 +72,12 @@ void TestTick::quotedParameters_data()
 {
     QTest::addColumn<QString>("params");
     QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << "" << "\"\"";
-    QTest::newRow("a b") << "a b" << "\"a b\"";
-    QTest::newRow("quotes kept inside") << "say \"hi\"" << "\"say \"hi\"\"";
+    QTest::newRow("empty") << ""
+                           << "\"\"";
+    QTest::newRow("a b") << "a b"
+                         << "\"a b\"";
+    QTest::newRow("quotes kept inside") << "say \"hi\""
+                                        << "\"say \"hi\"\"";
 }
 
 void TestTick::quotedParameters()
@@ -87,11 +91,16 @@ void TestTick::padStartTimeText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("padded");
-    QTest::newRow("one digit") << "7" << "07";
-    QTest::newRow("two digits") << "07" << "07";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("three digits") << "123" << "123";
-    QTest::newRow("one letter") << "x" << "0x";
+    QTest::newRow("one digit") << "7"
+                               << "07";
+    QTest::newRow("two digits") << "07"
+                                << "07";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("three digits") << "123"
+                                  << "123";
+    QTest::newRow("one letter") << "x"
+                                << "0x";
 }
 
 void TestTick::padStartTimeText()
