@@ -32,6 +32,8 @@ BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins l
 BUILD_PACKAGES+=(qt6-wayland)
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
 TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
+# The format check of the sources.
+TEST_PACKAGES+=(clang-format)
 # A private session bus and the StatusNotifierItem host of the tray checks (Python).
 TEST_PACKAGES+=(dbus dbus-bin python3 python3-dbus python3-gi)
 # The memory checker of the bitmap test, and every locale, for the time separator table.
