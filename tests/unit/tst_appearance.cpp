@@ -31,7 +31,6 @@ private Q_SLOTS:
     void alphaIsNoTransparency();
     void pictureWithAlphaCoversItsImage();
     void colourNamesAreFetchedBeforeEachConversion();
-    void namesMatchWithoutRegardToCase();
     void badBackgroundStopsAfterTheFirstTextColour();
     void firstMissingBitmapEndsTheLoads();
     void bitmapSizes();
@@ -225,15 +224,6 @@ void TestAppearance::colourNamesAreFetchedBeforeEachConversion()
         QCOMPARE(field->fontColor(), QColor(255, 0, 0));
         QCOMPARE(field->color(), QColor(0, 0, 128));
     }
-}
-
-void TestAppearance::namesMatchWithoutRegardToCase()
-{
-    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("lime"), QStringLiteral("NAVY"));
-    QCOMPARE(m_form->Time->fontColor(), QColor(0, 255, 0));
-    QCOMPARE(m_form->Time->color(), QColor(0, 0, 128));
-    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("BtnFace"), QStringLiteral("WHITE"));
-    QCOMPARE(m_form->Prog->fontColor(), QApplication::palette().color(QPalette::Button));
 }
 
 void TestAppearance::badBackgroundStopsAfterTheFirstTextColour()

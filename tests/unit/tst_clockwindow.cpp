@@ -326,16 +326,12 @@ void TestClockWindow::tick_data()
     QTest::addColumn<QString>("minute");
     QTest::addColumn<QTime>("clock");
     QTest::addColumn<bool>("launch");
-    QTest::newRow("07:29:59") << "07"
-                              << "30" << QTime(7, 29, 59) << false;
+    // The decision's own cases (the minute's ends, hours that are no time of day) are
+    // the pure comparison's, in tst_tick; here the window acts on it.
     QTest::newRow("07:30:00") << "07"
                               << "30" << QTime(7, 30, 0) << true;
-    QTest::newRow("07:30:59") << "07"
-                              << "30" << QTime(7, 30, 59) << true;
     QTest::newRow("07:31:00") << "07"
                               << "30" << QTime(7, 31, 0) << false;
-    QTest::newRow("hour 24") << "24"
-                             << "00" << QTime(0, 0, 0) << false;
 }
 
 void TestClockWindow::tick()
