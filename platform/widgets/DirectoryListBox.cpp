@@ -52,8 +52,14 @@ QStringList readSubdirectories(const QString& directory)
     }
     ::closedir(handle);
     QDir dir(directory);
-    return dir.entryList(
+    // QDir lets a link to a device or a FIFO through the Dirs filter: keep real directories only.
+    const QFileInfoList entries = dir.entryInfoList(
         QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    QStringList names;
+    for (const QFileInfo& entry : entries)
+        if (entry.isDir())
+            names << entry.fileName();
+    return names;
 }
 
 }

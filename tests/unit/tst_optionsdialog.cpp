@@ -96,6 +96,11 @@ void TestOptionsDialog::init()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QCOMPARE(::mkfifo(QFile::encodeName(root.filePath("pipe")).constData(), 0600), 0);
+    // Links to a device and to the FIFO are neither files nor directories; a link to a
+    // directory is a directory.
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), root.filePath("device")));
+    QVERIFY(QFile::link(root.filePath("pipe"), root.filePath("pipelink")));
+    QVERIFY(QFile::link(root.filePath("zeta"), root.filePath("linked")));
 }
 
 void TestOptionsDialog::cleanup()
@@ -641,6 +646,7 @@ void TestOptionsDialog::listsOnlyOrdinaryVisibleFiles()
     QStringList expected { "/" };
     expected << m_tree->path().split('/', Qt::SkipEmptyParts) << "Alpha"
              << "gone"
+             << "linked"
              << "zeta";
     QCOMPARE(entries, expected);
     QCOMPARE(m_form4->DirectoryListBox1->currentItem()->text(), QFileInfo(m_tree->path()).fileName());
