@@ -46,12 +46,18 @@ start_display() {
     require Xvfb openbox xprop
     local fifo="$WORK/displayfd"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets whenever its last client leaves, and a client
+    # that connects during such a reset is dropped. The polls below come and go while
+    # openbox connects, so openbox now and then found no display.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
     PIDS+=($!)
     local number
     read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
     export DISPLAY=":$number"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    # A server that resets drops what a client left on it, such as this property.
+    xprop -root -f SOLVANE_TEST_DISPLAY 8s -set SOLVANE_TEST_DISPLAY kept
+    xprop -root SOLVANE_TEST_DISPLAY | grep -q '"kept"' || fail "the display resets when its last client leaves"
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     PIDS+=($!)
     # Until the window manager has announced itself, a window mapped now may wait unmapped.
@@ -61,9 +67,12 @@ start_display() {
     [ $((SECONDS - started)) -lt 5 ] || echo "openbox took $((SECONDS - started)) s to start"
 }
 
-# Writes the settings store file from standard input.
+# Writes the settings store file from standard input. It is renamed into place, as the
+# program's own writes are: a running Solvane reads the file at every start minute tick,
+# and a file being written in place reads as empty, which is a store with no program.
 write_store() {
-    cat >"$XDG_CONFIG_HOME/quorvel.ini"
+    cat >"$XDG_CONFIG_HOME/.quorvel.ini.test"
+    mv -f "$XDG_CONFIG_HOME/.quorvel.ini.test" "$XDG_CONFIG_HOME/quorvel.ini"
 }
 
 # Writes a store whose start time is the current minute, with the launch recorder as the

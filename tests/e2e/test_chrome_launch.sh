@@ -43,6 +43,9 @@ xdotool windowactivate --sync "$dialog"
 xdotool mousemove --window "$dialog" 240 52 click 1 key ctrl+a type "$hour"
 xdotool windowactivate --sync "$dialog"
 xdotool key alt+F4
+# The close writes the store before the dialog hides; the launch must leave it as then.
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
+    || fail "the Options dialog stayed open after Alt+F4"
 before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
 
 wait_for 15 test -s "$WORK/recorded" || fail "nothing was launched"
