@@ -40,6 +40,24 @@ void LinuxPlatform::shellExecute(
     shellOpen(file, parameters, directory);
 }
 
+namespace {
+
+// A text may carry a value of the user's own, such as a stored path thousands of
+// characters long: the box would grow past the screen and hide its button. A long word
+// keeps its start and its end in the box; standard error has the whole text.
+QString errorBoxText(const QString& text)
+{
+    constexpr qsizetype LongestWord = 80;
+    constexpr qsizetype KeptEachSide = 38;
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString& word : words)
+        if (word.size() > LongestWord)
+            word = word.left(KeptEachSide) + QChar(0x2026) + word.right(KeptEachSide);
+    return words.join(QLatin1Char(' '));
+}
+
+}
+
 void LinuxPlatform::reportError(const QString& text)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
@@ -47,7 +65,8 @@ void LinuxPlatform::reportError(const QString& text)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     // Whether to show a text again is decided above the platform, by reportError().
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Critical, QApplication::applicationDisplayName(), errorBoxText(text), QMessageBox::Ok);
     box.exec();
 }
 

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void runReportedGoesOn();
     void reportsAreNotRepeated();
     void theReportIsAModalErrorBox();
+    void aLongReportFitsTheScreen_data();
+    void aLongReportFitsTheScreen();
 };
 
 void TestApplication::title()
@@ -124,6 +127,44 @@ void TestApplication::theReportIsAModalErrorBox()
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, 1);
     QVERIFY(!repeatShownAgain);
+}
+
+void TestApplication::aLongReportFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("deep path") << QStringLiteral("/x").repeated(5000);
+    QTest::newRow("one long name") << QLatin1Char('/') + QStringLiteral("y").repeated(10000);
+}
+
+// A stored path can be thousands of characters long: the box that names it still fits the
+// screen with its button, and shows the path's start and end.
+void TestApplication::aLongReportFitsTheScreen()
+{
+    QFETCH(QString, path);
+    QVERIFY(dynamic_cast<LinuxPlatform*>(&platform()));
+    const QString message
+        = QStringLiteral("Cannot open the directory \"%1\": No such file or directory").arg(path);
+    QRect box, screen;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!seen)
+            return;
+        box = seen->frameGeometry();
+        screen = seen->screen()->availableGeometry();
+        text = seen->text();
+        seen->button(QMessageBox::Ok)->click();
+    });
+    platform().reportError(message);
+    QVERIFY(box.isValid());
+    QVERIFY2(box.height() <= screen.height() && box.width() <= screen.width(),
+        qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
+                       .arg(box.width())
+                       .arg(box.height())
+                       .arg(screen.width())
+                       .arg(screen.height())));
+    QVERIFY(text.startsWith(message.left(40)));
+    QVERIFY(text.endsWith(message.right(40)));
 }
 
 int main(int argc, char** argv)
