@@ -84,7 +84,7 @@ write_store_for_now() {
     {
         printf '[Options]\nhour="%s"\nmin="%s"\nfile="%s"\n' "$(date +%-H)" "$(date +%-M)" "$BIN/launchrecorder"
         cat
-    } >"$XDG_CONFIG_HOME/quorvel.ini"
+    } | write_store
 }
 
 # Waits up to $1 seconds for the command after it to succeed.

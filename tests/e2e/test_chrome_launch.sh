@@ -54,4 +54,6 @@ wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 [ -z "$(other_solvane_windows)" ] || fail "a window of solvane is left: $(other_solvane_windows)"
 [ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "the launch changed the store"
 grep -qix 'left="250"' "$XDG_CONFIG_HOME/quorvel.ini" || fail "the stored position changed"
+# The launched program writes once more as it ends; the work directory goes after that.
+wait_for 10 grep -q '^alive' "$WORK/recorded" || fail "the launched program did not end"
 echo "PASS"

@@ -77,4 +77,7 @@ wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 cat "$WORK/recorded"
 [ "$(grep -c '^cwd:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
 grep -qxF "cwd:$WORK/mended" "$WORK/recorded" || fail "not launched with the mended line"
+# The launched program outlives Solvane and writes once more when it ends: let it end
+# before the work directory is removed under it.
+wait_for 10 grep -q '^alive' "$WORK/recorded" || fail "the launched program did not end"
 echo "PASS"
