@@ -32,6 +32,10 @@ hide_to_tray() {
     wait_for 10 bash -c "[ \$(grep -c '^registered' '$WATCHER_LOG') -ge $1 ]" || fail "no item was registered"
     read -r _ ITEM ITEM_PATH <<<"$(grep '^registered' "$WATCHER_LOG" | tail -n 1)"
     echo "item $ITEM $ITEM_PATH"
+    # Qt on X11 deactivates the application only 400 ms after the hidden window has lost
+    # the focus, and that deactivation closes a menu opened before it. A user's right
+    # click comes later than that; the check waits it out too.
+    sleep 0.6
 }
 
 item_call() {
