@@ -41,6 +41,8 @@ TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;
 # the Debian package's build (dpkg-shlibdeps) and inspection.
 TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
+# Weston's X11 backend (weston as a client of Xvfb, which takes xdotool's pointer input).
+TEST_PACKAGES+=(libweston-10-0)
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
 BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3)

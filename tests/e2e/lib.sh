@@ -41,10 +41,11 @@ require() {
     done
 }
 
-# Starts Xvfb on a free display and openbox on it.
-start_display() {
-    require Xvfb openbox xprop
+# Starts Xvfb on a free display and sets DISPLAY.
+start_xvfb() {
+    require Xvfb
     local fifo="$WORK/displayfd"
+    rm -f "$fifo"
     mkfifo "$fifo"
     # -noreset: by default the server resets whenever its last client leaves, and a client
     # that connects during such a reset is dropped. The polls below come and go while
@@ -54,6 +55,12 @@ start_display() {
     local number
     read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
     export DISPLAY=":$number"
+}
+
+# Starts Xvfb on a free display and openbox on it.
+start_display() {
+    require Xvfb openbox xprop
+    start_xvfb
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
     # A server that resets drops what a client left on it, such as this property.
     xprop -root -f SOLVANE_TEST_DISPLAY 8s -set SOLVANE_TEST_DISPLAY kept
@@ -277,13 +284,12 @@ count_colour() {
     convert "$1" -crop "$2" +repage txt:- 2>/dev/null | grep -ci " $3 " || true
 }
 
-# Starts weston with its headless backend on a private socket, with no X display, and
-# a plain background so that a screenshot shows only the windows; sets WAYLAND_DISPLAY.
-start_weston() {
-    require weston weston-screenshooter
+# A private XDG_RUNTIME_DIR, weston's settings (a plain background, no panel, no
+# animations) in $WORK/weston.ini, and WAYLAND_DISPLAY naming the socket to come.
+weston_setup() {
     export XDG_RUNTIME_DIR="$WORK/runtime"
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-    unset DISPLAY QT_QPA_PLATFORM
+    unset QT_QPA_PLATFORM
     cat >"$WORK/weston.ini" <<'INI'
 [core]
 idle-time=0
@@ -295,6 +301,14 @@ animation=none
 focus-animation=none
 INI
     export WAYLAND_DISPLAY="solvane-test-$$"
+}
+
+# Starts weston with its headless backend on a private socket, with no X display, and
+# a plain background so that a screenshot shows only the windows; sets WAYLAND_DISPLAY.
+start_weston() {
+    require weston weston-screenshooter
+    unset DISPLAY
+    weston_setup
     weston --backend=headless-backend.so --use-pixman --width=800 --height=600 --debug \
         --config="$WORK/weston.ini" --socket="$WAYLAND_DISPLAY" >"$WORK/weston.log" 2>&1 &
     PIDS+=($!)
@@ -307,4 +321,71 @@ wayland_screenshot() {
     rm -rf "$dir" && mkdir -p "$dir"
     (cd "$dir" && timeout 20 weston-screenshooter >/dev/null 2>&1) || fail "weston-screenshooter failed"
     mv "$dir"/*.png "$1"
+}
+
+# Starts weston with its X11 backend as a client of a private Xvfb: its output is one
+# 800x600 window there, and it turns the X pointer's events in that window into Wayland
+# input, so xdotool on that X display drives Wayland clients. Weston logs every request
+# it receives (WAYLAND_DEBUG=server) to $WORK/weston.log. Sets WAYLAND_DISPLAY, WESTON_X
+# (the X display), WESTON_WINDOW and its place WESTON_LEFT, WESTON_TOP; DISPLAY is unset.
+start_weston_x11() {
+    require weston xdotool import
+    start_xvfb
+    WESTON_X="$DISPLAY"
+    unset DISPLAY
+    weston_setup
+    DISPLAY="$WESTON_X" WAYLAND_DEBUG=server weston --backend=x11-backend.so --use-pixman \
+        --width=800 --height=600 --config="$WORK/weston.ini" --socket="$WAYLAND_DISPLAY" >"$WORK/weston.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(tail "$WORK/weston.log")"
+    wait_for 20 bash -c "DISPLAY='$WESTON_X' xdotool search --onlyvisible --class '^Weston Compositor$' >/dev/null 2>&1" \
+        || fail "weston's output window did not appear: $(tail "$WORK/weston.log")"
+    WESTON_WINDOW=$(DISPLAY="$WESTON_X" xdotool search --onlyvisible --class '^Weston Compositor$' | head -n 1)
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(DISPLAY="$WESTON_X" xdotool getwindowgeometry --shell "$WESTON_WINDOW")"
+    [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "weston's output window is ${WIDTH}x$HEIGHT"
+    WESTON_LEFT=$X
+    WESTON_TOP=$Y
+}
+
+weston_xdotool() {
+    DISPLAY="$WESTON_X" xdotool "$@"
+}
+
+# Puts weston's pointer at (x, y) of its output. Weston's X11 backend reads a motion as
+# relative to the last place it knew, but takes the place where the pointer enters its
+# window as it stands: so the X pointer leaves the window first and enters it there.
+weston_pointer_at() {
+    weston_xdotool mousemove $((WESTON_LEFT + 810)) $((WESTON_TOP + 610))
+    weston_xdotool mousemove $((WESTON_LEFT + $1)) $((WESTON_TOP + $2))
+}
+
+# Moves the held pointer by (dx, dy) from (x, y) of the output in four steps, as a hand
+# would; the steps stay inside the output, so weston follows them exactly.
+weston_pointer_steps() {
+    local x="$1" y="$2" dx="$3" dy="$4" step
+    for step in 1 2 3 4; do
+        weston_xdotool mousemove $((WESTON_LEFT + x + dx * step / 4)) $((WESTON_TOP + y + dy * step / 4))
+    done
+}
+
+# Saves weston's output to $1. Weston draws its pointer into the output: it is put in the
+# bottom-right corner first, which output_box leaves out. Weston may not have drawn it
+# there yet, so a check of a screenshot waits for what it expects.
+weston_output_shot() {
+    weston_pointer_at 799 599
+    DISPLAY="$WESTON_X" import -window "$WESTON_WINDOW" "$1" 2>/dev/null || fail "no screenshot of weston's output"
+}
+
+# The box of everything on a screenshot of weston's output that is not its plain
+# background nor the pointer in the corner, as "width height left top"; "0 0 0 0" when
+# nothing is there.
+output_box() {
+    local box
+    box=$(convert "$1" -fill '#204060' -draw 'rectangle 768,568 799,599' -trim -format '%w %h %X %Y' info: 2>/dev/null \
+        | tr -d '+')
+    case "$box" in
+    "1 1 -1 -1" | "") echo "0 0 0 0" ;;
+    *) echo "$box" ;;
+    esac
 }
