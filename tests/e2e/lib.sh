@@ -48,8 +48,8 @@ start_xvfb() {
     rm -f "$fifo"
     mkfifo "$fifo"
     # -noreset: by default the server resets whenever its last client leaves, and a client
-    # that connects during such a reset is dropped. The polls below come and go while
-    # openbox connects, so openbox now and then found no display.
+    # that connects during such a reset is dropped. The polls of start_display come and go
+    # while openbox connects, so openbox now and then found no display.
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
     PIDS+=($!)
     local number
