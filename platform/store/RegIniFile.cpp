@@ -217,12 +217,19 @@ bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
 {
 #ifdef SOLVANE_BROKEN_STORE_IN_PLACE
     // Test-only broken copy: rewrites the file in place through a buffered stream, as a
-    // naive store would. The reliability battery must see the torn files it leaves.
+    // naive store would, in four pieces with a pause after each as a slow disk gives it.
+    // The reliability battery must see the torn files it leaves, on a busy machine too.
     Q_UNUSED(mode);
     FILE* stream = std::fopen(QFile::encodeName(target).constData(), "wb");
     if (!stream)
         return false;
-    const bool written = std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    bool written = true;
+    const qsizetype piece = bytes.size() / 4 + 1;
+    for (qsizetype at = 0; at < bytes.size() && written; at += piece) {
+        const size_t length = size_t(std::min(piece, bytes.size() - at));
+        written = std::fwrite(bytes.data() + at, 1, length, stream) == length && std::fflush(stream) == 0;
+        ::usleep(100);
+    }
     return (std::fclose(stream) == 0) && written;
 #endif
     const QFileInfo info(target);
