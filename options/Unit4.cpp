@@ -85,6 +85,16 @@ TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
     TabSheet3 = m_ui->TabSheet3;
     Panel1 = m_ui->Panel1;
 
+    // The pages and the client area are built inside the window, so that their controls
+    // take the window's font from the start (built without a parent, as a page of a page
+    // control or the contents of a scroll area are, they would be laid out in the
+    // application's font first and again in the window's); then they move to their places.
+    for (QWidget* page : { TabSheet1, TabSheet2, TabSheet3 })
+        PageControl1->addWidget(page);
+    // A window made smaller than its contents scrolls.
+    m_ui->windowLayout->removeWidget(m_ui->clientArea);
+    m_ui->scrollArea->setWidget(m_ui->clientArea);
+
     // Labels size themselves to their text, keeping their top-left corner.
     for (QLabel* label : { Label1, Label2, Label4, Label5, Label6 })
         label->resize(label->sizeHint());

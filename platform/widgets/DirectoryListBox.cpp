@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -16,15 +17,22 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole;
 constexpr int LevelRole = Qt::UserRole + 1;
+// True for the entries of the path (open folders), false for the sub-directories.
+constexpr int OpenRole = Qt::UserRole + 2;
 constexpr int IndentPerLevel = 8;
 
-// Draws each entry indented by its depth below the root.
+// Draws each entry indented by its depth below the root, with an open or a closed folder.
+// The folder pictures come from the icon theme, whose lookup and decoding cost more than
+// the rest of the list: they are fetched at the first paint, not when the entries are
+// made, so a list that is never shown never loads them. Once fetched they are drawn and
+// measured as pictures held by the entries would be.
 class IndentDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        fetchIcons(option.widget);
         QStyleOptionViewItem indented(option);
         indented.rect.setLeft(option.rect.left() + index.data(LevelRole).toInt() * IndentPerLevel);
         QStyledItemDelegate::paint(painter, indented, index);
@@ -38,6 +46,42 @@ public:
             size.setHeight(list->itemHeight());
         return size;
     }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        if (!m_iconStyle || m_iconStyle != styleOf(option->widget))
+            return;
+        option->icon = index.data(OpenRole).toBool() ? m_open : m_closed;
+        const QIcon::Mode mode = !(option->state & QStyle::State_Enabled) ? QIcon::Disabled
+            : (option->state & QStyle::State_Selected)                    ? QIcon::Selected
+                                                                          : QIcon::Normal;
+        const QIcon::State state = (option->state & QStyle::State_Open) ? QIcon::On : QIcon::Off;
+        option->decorationSize = option->icon.actualSize(option->decorationSize, mode, state);
+    }
+
+private:
+    static const QStyle* styleOf(const QWidget* widget)
+    {
+        return widget ? widget->style() : QApplication::style();
+    }
+
+    // The style's folder pictures, fetched once per style.
+    void fetchIcons(const QWidget* widget) const
+    {
+        const QStyle* style = styleOf(widget);
+        if (style == m_iconStyle)
+            return;
+        m_iconStyle = style;
+        m_open = style->standardIcon(QStyle::SP_DirOpenIcon, nullptr, widget);
+        m_closed = style->standardIcon(QStyle::SP_DirIcon, nullptr, widget);
+    }
+
+    mutable const QStyle* m_iconStyle = nullptr;
+    mutable QIcon m_open;
+    mutable QIcon m_closed;
 };
 
 // Reads the sub-directories of a directory, or raises the error that stops entering it.
@@ -124,28 +168,25 @@ void DirectoryListBox::setItemHeight(int pixels)
 void DirectoryListBox::fill(const QStringList& subdirectories)
 {
     clear();
-    const QStyle* s = style();
-    const QIcon open = s->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = s->standardIcon(QStyle::SP_DirIcon);
-
-    auto add = [this](const QIcon& icon, const QString& text, const QString& path, int level) {
-        auto* item = new QListWidgetItem(icon, text, this);
+    auto add = [this](bool open, const QString& text, const QString& path, int level) {
+        auto* item = new QListWidgetItem(text, this);
         item->setData(PathRole, path);
         item->setData(LevelRole, level);
+        item->setData(OpenRole, open);
         return item;
     };
 
-    add(open, QStringLiteral("/"), QStringLiteral("/"), 0);
+    add(true, QStringLiteral("/"), QStringLiteral("/"), 0);
     QString path;
     int level = 0;
     for (const QString& part : m_directory.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         path += QLatin1Char('/') + part;
-        add(open, part, path, ++level);
+        add(true, part, path, ++level);
     }
     QListWidgetItem* current = item(count() - 1);
     const QString prefix = m_directory == QLatin1String("/") ? m_directory : m_directory + QLatin1Char('/');
     for (const QString& name : subdirectories)
-        add(closed, name, prefix + name, level + 1);
+        add(false, name, prefix + name, level + 1);
     setCurrentItem(current);
     scrollToItem(current);
 }

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void movingTheDirectoryStoresTheMask();
     void untouchedFileControlsKeepTheFile();
     void listsOnlyOrdinaryVisibleFiles();
+    void directoryListDrawsItsFolders();
     void directoryThatCannotBeEnteredIsReported();
     void storedDirectoryThatCannotBeEntered();
     void driveBoxesMoveTheirLists();
@@ -650,6 +652,61 @@ void TestOptionsDialog::listsOnlyOrdinaryVisibleFiles()
              << "zeta";
     QCOMPARE(entries, expected);
     QCOMPARE(m_form4->DirectoryListBox1->currentItem()->text(), QFileInfo(m_tree->path()).fileName());
+}
+
+// True when the picture appears, drawn over the colour, somewhere inside the area of the
+// image. Its middle band is looked for: rows as high as the picture clip it at the edges.
+static bool drawnWithin(const QImage& image, const QRect& area, const QPixmap& picture, const QColor& under)
+{
+    QImage whole(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(under);
+    {
+        QPainter painter(&whole);
+        painter.drawPixmap(0, 0, picture);
+    }
+    const int edge = whole.height() / 4;
+    const QImage expected = whole.copy(0, edge, whole.width(), whole.height() - 2 * edge);
+    const QImage shot = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y + expected.height() <= inside.bottom() + 1; ++y)
+        for (int x = inside.left(); x + expected.width() <= inside.right() + 1; ++x)
+            if (shot.copy(x, y, expected.width(), expected.height()) == expected)
+                return true;
+    return false;
+}
+
+void TestOptionsDialog::directoryListDrawsItsFolders()
+{
+    // The folder pictures are fetched when the list is first painted, not when it is filled:
+    // shown, the path has open folders and the sub-directories closed ones.
+    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\n");
+    createWindows();
+    TForm4& f = *m_form4;
+    f.TreeView1->topLevelItem(1)->setSelected(true);
+    f.TreeView1DblClick();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    DirectoryListBox* list = f.DirectoryListBox1;
+    const QImage shot = list->viewport()->grab().toImage();
+    const int side = list->style()->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, list);
+    const QPixmap open = list->style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, list).pixmap(side);
+    const QPixmap closed = list->style()->standardIcon(QStyle::SP_DirIcon, nullptr, list).pixmap(side);
+    QVERIFY(open.toImage() != closed.toImage());
+    const QColor base = list->palette().color(QPalette::Base);
+    auto row = [list](const QString& text) {
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? QRect() : list->visualItemRect(found.first());
+    };
+    QVERIFY(drawnWithin(shot, row("/"), open, base));
+    QVERIFY(!drawnWithin(shot, row("/"), closed, base));
+    QVERIFY(drawnWithin(shot, row("Alpha"), closed, base));
+    QVERIFY(drawnWithin(shot, row("zeta"), closed, base));
+    QVERIFY(!drawnWithin(shot, row("zeta"), open, base));
+    // The entry moved into draws the pictures of its new place.
+    doubleClickItem(list, QStringLiteral("Alpha"));
+    QCOMPARE(list->directory(), m_tree->path() + "/Alpha");
+    const QImage moved = list->viewport()->grab().toImage();
+    QVERIFY(drawnWithin(moved, row("/"), open, base));
 }
 
 void TestOptionsDialog::directoryThatCannotBeEnteredIsReported()
