@@ -9,6 +9,7 @@
 #include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/image/BmpCheck.h"
 #include "platform/Platform.h"
 #include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"
@@ -40,6 +41,12 @@ TForm1::TForm1(QWidget* parent)
 {
     Form1 = this;
     m_ui->setupUi(this);
+    // The built-in pictures, read as the bitmaps they are.
+    setWindowIcon(QIcon(QPixmap::fromImage(readOwnBitmap(QStringLiteral(":/images/icon.bmp")))));
+    m_ui->Image5->setPicture(readOwnBitmap(QStringLiteral(":/images/Back.bmp")));
+    m_ui->Image1->setPicture(readOwnBitmap(QStringLiteral(":/images/header.bmp")));
+    m_ui->Image2->setPicture(readOwnBitmap(QStringLiteral(":/images/Min.bmp")));
+    m_ui->Image3->setPicture(readOwnBitmap(QStringLiteral(":/images/Close.bmp")));
     Time = m_ui->Time;
     Image1 = m_ui->Image1;
     Image2 = m_ui->Image2;

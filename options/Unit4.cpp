@@ -2,6 +2,7 @@
 #include "ui_Unit4.h"
 
 #include "platform/Application.h"
+#include "platform/image/BmpCheck.h"
 #include "platform/text/TimeFormat.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"
@@ -56,6 +57,7 @@ TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
 {
     Form4 = this;
     m_ui->setupUi(this);
+    setWindowIcon(QIcon(QPixmap::fromImage(readOwnBitmap(QStringLiteral(":/images/icon.bmp")))));
     TreeView1 = m_ui->TreeView1;
     Button1 = m_ui->Button1;
     PageControl1 = m_ui->PageControl1;

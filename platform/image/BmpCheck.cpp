@@ -150,6 +150,13 @@ bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize)
     return pixelOffset + stride * rows <= fileSize;
 }
 
+QImage readOwnBitmap(const QString& path)
+{
+    QImageReader reader(path, QByteArrayLiteral("bmp"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 bool isPlausibleBmpFile(const QString& path)
 {
     QFile file(path);

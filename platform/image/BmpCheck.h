@@ -28,6 +28,11 @@ inline constexpr int BmpHeaderBytes = 14 + 124 + 12;
 //   pixel data.
 bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize);
 
+// Reads one of the program's own bitmaps with the BMP reader alone: a reader left to
+// guess the format loads every image format plug-in to ask it. A null image when the
+// file cannot be read.
+QImage readOwnBitmap(const QString& path);
+
 // Reads just the headers of the regular file at path and checks them as above.
 // Anything else (missing, unreadable, a directory, a pipe) is not plausible.
 bool isPlausibleBmpFile(const QString& path);

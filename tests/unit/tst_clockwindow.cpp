@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void cleanup();
 
     void layout();
+    void builtInPicturesWithoutASkin();
     void startUpFromStore_data();
     void startUpFromStore();
     void startUpPosition_data();
@@ -103,6 +105,29 @@ void TestClockWindow::tick(TForm1& form)
 void TestClockWindow::setClock(const QTime& time)
 {
     (*m_platform)->now = QDateTime(QDate(2026, 12, 18), time);
+}
+
+void TestClockWindow::builtInPicturesWithoutASkin()
+{
+    // A skin directory without bitmaps: the window keeps its own pictures and icon.
+    QTemporaryDir emptySkin;
+    QVERIFY(emptySkin.isValid());
+    m_config->writeStore("[Options]\nskindir=\"" + QFile::encodeName(emptySkin.path()) + "\"\n");
+    auto form = createWindow();
+    auto own = [](const char* file) {
+        return QImage(QStringLiteral(":/images/") + QLatin1String(file))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto shown = [](const ImageControl* image) {
+        return image->picture().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QVERIFY(!own("Back.bmp").isNull());
+    QCOMPARE(shown(form->Image5), own("Back.bmp"));
+    QCOMPARE(shown(form->Image1), own("header.bmp"));
+    QCOMPARE(shown(form->Image2), own("Min.bmp"));
+    QCOMPARE(shown(form->Image3), own("Close.bmp"));
+    QCOMPARE(form->Image5->geometry(), QRect(QPoint(0, 16), own("Back.bmp").size()));
+    QCOMPARE(form->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_RGB32), own("icon.bmp"));
 }
 
 void TestClockWindow::layout()

@@ -150,6 +150,8 @@ void TestOptionsDialog::layout()
     QVERIFY(f.windowFlags() & Qt::WindowMinMaxButtonsHint);
     QVERIFY(!f.isVisible());
     QCOMPARE(f.font().pixelSize(), 11);
+    QCOMPARE(f.windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_RGB32),
+        QImage(QStringLiteral(":/images/icon.bmp")).convertToFormat(QImage::Format_RGB32));
 
     const QList<std::pair<QWidget*, QRect>> places {
         { f.TreeView1, { 16, 16, 177, 273 } },
