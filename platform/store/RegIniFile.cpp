@@ -217,8 +217,9 @@ bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
 {
 #ifdef SOLVANE_BROKEN_STORE_IN_PLACE
     // Test-only broken copy: rewrites the file in place through a buffered stream, as a
-    // naive store would, in four pieces with a pause after each as a slow disk gives it.
-    // The reliability battery must see the torn files it leaves, on a busy machine too.
+    // naive store would, in four pieces with a 2 ms pause after each as a slow disk gives
+    // it. Most of a write is then the torn window, so the reliability battery sees the torn
+    // files it leaves on a busy machine too, wherever its kills land.
     Q_UNUSED(mode);
     FILE* stream = std::fopen(QFile::encodeName(target).constData(), "wb");
     if (!stream)
@@ -228,7 +229,7 @@ bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
     for (qsizetype at = 0; at < bytes.size() && written; at += piece) {
         const size_t length = size_t(std::min(piece, bytes.size() - at));
         written = std::fwrite(bytes.data() + at, 1, length, stream) == length && std::fflush(stream) == 0;
-        ::usleep(100);
+        ::usleep(2000);
     }
     return (std::fclose(stream) == 0) && written;
 #endif
