@@ -1,7 +1,7 @@
 // The store text: reading, finding and the one-line edit, on any bytes. Properties:
 // - a value written reads back as written (unless the edit is refused);
 // - every other value reads as before;
-// - the edit changes at most the part of one line after its "=", or only inserts;
+// - the edit changes at most what follows the "=" of one line, or only inserts a line;
 // - a well-formed value survives quoting and unquoting.
 
 #include "platform/store/IniText.h"

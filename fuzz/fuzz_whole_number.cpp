@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Bytes as Latin-1 characters: every character the rules name, and others besides.
     const QString text = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
     const std::optional<qint32> parsed = parseWholeNumber(text);
-    // The reference works on bytes; characters beyond ASCII are never part of a number.
+    // The reference works on bytes; characters beyond ASCII never belong to a number.
     const std::optional<int32_t> expected = reference(bytes);
     if (parsed != expected)
         std::abort();
