@@ -1,6 +1,7 @@
 #include "about/AboutBox.h"
 
 #include "about/AboutPanel.h"
+#include "platform/widgets/WidgetFont.h"
 
 #include "ui_AboutBox.h"
 
@@ -28,9 +29,7 @@ TAboutBox::~TAboutBox()
 
 void TAboutBox::setFontPixelSize(int pixels)
 {
-    QFont f = font();
-    f.setPixelSize(pixels);
-    setFont(f);
+    ::setFontPixelSize(this, pixels);
 }
 
 // A fixed dialog frame with only a close box; closing it only takes it off the screen.

@@ -1,4 +1,5 @@
 #include "app/Unit1.h"
+#include "platform/widgets/WidgetFont.h"
 #include "ui_Unit1.h"
 
 #include "about/AboutBox.h"
@@ -107,9 +108,7 @@ void TForm1::setColor(const QColor& color)
 
 void TForm1::setFontPixelSize(int pixels)
 {
-    QFont f = font();
-    f.setPixelSize(pixels);
-    setFont(f);
+    ::setFontPixelSize(this, pixels);
 }
 
 // Each step's error goes to the error report and the later steps still run, so the

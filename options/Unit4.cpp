@@ -1,4 +1,5 @@
 #include "options/Unit4.h"
+#include "platform/widgets/WidgetFont.h"
 #include "ui_Unit4.h"
 
 #include "platform/Application.h"
@@ -130,9 +131,7 @@ TForm4::~TForm4()
 
 void TForm4::setFontPixelSize(int pixels)
 {
-    QFont f = font();
-    f.setPixelSize(pixels);
-    setFont(f);
+    ::setFontPixelSize(this, pixels);
 }
 
 void TForm4::FormCreate()

@@ -1,6 +1,7 @@
 #include "platform/widgets/LabelControl.h"
 
 #include "platform/widgets/PaletteColor.h"
+#include "platform/widgets/WidgetFont.h"
 
 #include <QMouseEvent>
 
@@ -35,9 +36,7 @@ void LabelControl::setFontColor(const QColor& color)
 
 void LabelControl::setFontPixelSize(int pixels)
 {
-    QFont f = font();
-    f.setPixelSize(pixels);
-    setFont(f);
+    ::setFontPixelSize(this, pixels);
     fitToText();
 }
 
