@@ -256,7 +256,9 @@ drag_clock_window() {
     done
     sleep 0.2
     xdotool mouseup 1
-    sleep 0.3
+    # Time for a wrong move to show before a check that the window stayed; a check that
+    # it moved waits for the place itself (clock_window_at).
+    sleep 0.5
 }
 
 # Clicks at an offset of the clock window.
@@ -273,6 +275,21 @@ clock_window_position() {
     eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
     echo "$X,$Y"
 }
+
+# Whether the clock window is at "x,y": the window manager places and moves it after
+# the program has asked, so a check waits for this rather than reading it once.
+clock_window_at() { [ "$(clock_window_position)" = "$1" ]; }
+
+# Whether the clock window is WIDTHxHEIGHT.
+clock_window_size() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
+    [ "${WIDTH}x$HEIGHT" = "$1" ]
+}
+
+# Whether no window of solvane other than the clock window is left on the screen: the X
+# server removes a client's windows once it has seen the connection close.
+no_other_solvane_windows() { [ -z "$(other_solvane_windows)" ]; }
 
 menu_open() { [ -n "$(menu_window)" ]; }
 xembed_icon_shown() { [ -n "$(xembed_icon)" ]; }

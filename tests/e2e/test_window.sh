@@ -19,34 +19,39 @@ before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
 
 start_solvane
 pid=$SOLVANE_PID
+wait_for 10 clock_window_size 174x144 || fail "window is $(xdotool getwindowgeometry "$SOLVANE_WINDOW" | sed -n 's/.*Geometry: //p'), not 174x144"
+wait_for 10 clock_window_at 200,120 || fail "window at $(clock_window_position), not at the stored 200,120"
 eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
 echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
-[ "$WIDTH" -eq 174 ] && [ "$HEIGHT" -eq 144 ] || fail "window is ${WIDTH}x${HEIGHT}, not 174x144"
-[ "$X" -eq 200 ] && [ "$Y" -eq 120 ] || fail "window at $X,$Y, not at the stored 200,120"
 
-require convert import
-sleep 1.5
+require convert import compare
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/window.png"
-screenshot "$shot"
-echo "screenshot: $shot"
 # The fields in the window's coordinates: Time at 56,40 and Start at 56,80, both 65x20.
 time_field="65x20+$((X + 56))+$((Y + 40))"
 start_field="65x20+$((X + 56))+$((Y + 80))"
-for field in "$time_field" "$start_field"; do
-    lime=$(count_colour "$shot" "$field" "#00FF00")
-    black=$(count_colour "$shot" "$field" "#000000")
-    echo "field $field: $lime lime and $black black pixels"
-    [ "$lime" -ge 20 ] || fail "no lime text in the field at $field"
-    [ "$black" -ge 300 ] || fail "no black background in the field at $field"
-done
+# Whether a new screenshot shows lime text on black in both fields; the first tick and
+# the first paint come a moment after the window is mapped.
+fields_drawn() {
+    local field lime black
+    screenshot "$shot"
+    for field in "$time_field" "$start_field"; do
+        lime=$(count_colour "$shot" "$field" "#00FF00")
+        black=$(count_colour "$shot" "$field" "#000000")
+        FIELDS="field $field: $lime lime and $black black pixels"
+        [ "$lime" -ge 20 ] && [ "$black" -ge 300 ] || return 1
+    done
+}
+wait_for 10 fields_drawn || fail "no lime text on black in the fields: $FIELDS"
+echo "screenshot: $shot"
 # The shown time changes from one second to the next.
-sleep 1.1
 second="$WORK/window-later.png"
-screenshot "$second"
 convert "$shot" -crop "$time_field" +repage "$WORK/time1.png"
-convert "$second" -crop "$time_field" +repage "$WORK/time2.png"
-[ "$(compare -metric AE "$WORK/time1.png" "$WORK/time2.png" null: 2>&1)" != "0" ] \
-    || fail "the Time field did not change within a second"
+time_changed() {
+    screenshot "$second"
+    convert "$second" -crop "$time_field" +repage "$WORK/time2.png"
+    [ "$(compare -metric AE "$WORK/time1.png" "$WORK/time2.png" null: 2>&1)" != "0" ]
+}
+wait_for 5 time_changed || fail "the Time field did not change"
 kill -0 "$pid" || fail "solvane ended"
 [ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "start-up changed the store"
 echo "PASS"
