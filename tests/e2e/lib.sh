@@ -293,6 +293,15 @@ no_other_solvane_windows() { [ -z "$(other_solvane_windows)" ]; }
 
 menu_open() { [ -n "$(menu_window)" ]; }
 xembed_icon_shown() { [ -n "$(xembed_icon)" ]; }
+# Whether the tray icon is shown and stays where it is for a moment: the tray places an
+# icon after embedding it, and a click aimed at it before that misses.
+xembed_icon_steady() {
+    local first
+    first=$(xembed_icon)
+    [ -n "$first" ] || return 1
+    sleep 0.2
+    [ "$(xembed_icon)" = "$first" ]
+}
 clock_window_hidden() { ! clock_window_shown; }
 solvane_ended() { ! kill -0 "$SOLVANE_PID" 2>/dev/null; }
 

@@ -18,7 +18,7 @@ about_shown() { xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1; }
 
 click_clock_window 147 9
 wait_for 10 clock_window_hidden || fail "the hide picture left the window shown"
-wait_for 10 xembed_icon_shown || fail "no icon in the tray"
+wait_for 10 xembed_icon_steady || fail "no icon in the tray"
 read -r icon icon_x icon_y icon_w icon_h <<<"$(xembed_icon)"
 xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2)) mousedown 3
 wait_for 5 menu_open || fail "a right-button press did not open the menu"

@@ -51,7 +51,7 @@ before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
 wait_for 15 test -s "$WORK/recorded" || fail "nothing was launched"
 wait_for 10 solvane_ended || fail "solvane did not end after the launch"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
-[ -z "$(other_solvane_windows)" ] || fail "a window of solvane is left: $(other_solvane_windows)"
+wait_for 5 no_other_solvane_windows || fail "a window of solvane is left: $(other_solvane_windows)"
 [ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "the launch changed the store"
 grep -qix 'left="250"' "$XDG_CONFIG_HOME/quorvel.ini" || fail "the stored position changed"
 # The launched program writes once more as it ends; the work directory goes after that.

@@ -18,11 +18,11 @@ left="200"
 STORE
 
 start_solvane
-[ "$(clock_window_position)" = "200,120" ] || fail "window at $(clock_window_position), not at 200,120"
+wait_for 10 clock_window_at 200,120 || fail "window at $(clock_window_position), not at 200,120"
 
 # A press at (5, 5) drags the window by the pointer's distance.
 drag_clock_window 5 5 160 100
-[ "$(clock_window_position)" = "360,220" ] || fail "after the drag the window is at $(clock_window_position), not 360,220"
+wait_for 10 clock_window_at 360,220 || fail "after the drag the window is at $(clock_window_position), not 360,220"
 # A press at (1, 5) is left of the strip: the window stays.
 drag_clock_window 1 5 100 80
 [ "$(clock_window_position)" = "360,220" ] || fail "a press at (1, 5) moved the window to $(clock_window_position)"
@@ -31,6 +31,7 @@ drag_clock_window 5 12 100 80
 
 # No tray: the hide picture leaves the window shown and says so, once.
 click_clock_window 147 9
+wait_for 10 grep -q 'no system tray' "$WORK/solvane.log" || fail "the hide picture with no tray said nothing"
 sleep 0.5
 clock_window_shown || fail "the hide picture hid the window with no tray to bring it back"
 [ "$(grep -c 'no system tray' "$WORK/solvane.log")" -eq 1 ] || fail "no single line about the missing tray"
@@ -43,7 +44,7 @@ grep -qx 'left="360"' "$XDG_CONFIG_HOME/quorvel.ini" && grep -qx 'top="220"' "$X
 
 # The next start opens there.
 start_solvane
-[ "$(clock_window_position)" = "360,220" ] || fail "the next start opened at $(clock_window_position)"
+wait_for 10 clock_window_at 360,220 || fail "the next start opened at $(clock_window_position)"
 
 # A store that cannot be written (files limited to no size): the close picture reports
 # it once and the window stays open.

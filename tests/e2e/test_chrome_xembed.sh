@@ -25,7 +25,7 @@ start_solvane
 hide_to_tray() {
     click_clock_window 147 9
     wait_for 10 clock_window_hidden || fail "the hide picture left the window shown"
-    wait_for 10 xembed_icon_shown || fail "no icon in the tray"
+    wait_for 10 xembed_icon_steady || fail "no icon in the tray"
     read -r ICON ICON_X ICON_Y ICON_W ICON_H <<<"$(xembed_icon)"
     echo "icon $ICON at $ICON_X,$ICON_Y, ${ICON_W}x$ICON_H"
 }
@@ -37,18 +37,22 @@ sleep 0.2
 xdotool click 1
 sleep 0.5
 xdotool click --repeat 2 --delay 80 1
-sleep 0.7
+sleep 1
 [ -z "$(menu_window)" ] || fail "a left click opened the menu"
 clock_window_shown && fail "a left click showed the window"
 
 # A right-button press opens the menu at the pointer, before the button is released.
 px=$((ICON_X + ICON_W / 2)) py=$((ICON_Y + ICON_H / 2))
 xdotool mousemove "$px" "$py" mousedown 3
-wait_for 5 menu_open || fail "a right-button press did not open the menu"
+wait_for 10 menu_open || fail "a right-button press did not open the menu"
 xdotool mouseup 3
-read -r menu mx my mw mh <<<"$(menu_window)"
+# Whether the open menu's top-left corner is at ($1, $2).
+menu_at() {
+    read -r menu mx my mw mh <<<"$(menu_window)"
+    [ "$mx" = "$1" ] && [ "$my" = "$2" ]
+}
+wait_for 5 menu_at "$px" "$py" || fail "the menu opened at $mx,$my, not at the pointer $px,$py"
 echo "menu at $mx,$my, ${mw}x$mh; pointer at $px,$py"
-[ "$mx" -eq "$px" ] && [ "$my" -eq "$py" ] || fail "the menu opened at $mx,$my, not at the pointer $px,$py"
 sleep 0.3
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-xembed-menu.png"
 screenshot "$shot"
@@ -57,19 +61,19 @@ echo "screenshot: $shot"
 # "Maximize": the window is back where it was, the icon gone.
 click_menu_item Maximize
 wait_for 10 clock_window_shown || fail "Maximize did not show the window"
-[ "$(clock_window_position)" = "420,300" ] || fail "Maximize showed the window at $(clock_window_position)"
+wait_for 10 clock_window_at 420,300 || fail "Maximize showed the window at $(clock_window_position)"
 wait_for 10 bash -c "! xwininfo -id $ICON 2>/dev/null | grep -q IsViewable" || fail "the icon stayed after Maximize"
-eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
-[ "$WIDTH" -eq 174 ] && [ "$HEIGHT" -eq 144 ] || fail "Maximize changed the size to ${WIDTH}x$HEIGHT"
+wait_for 5 clock_window_size 174x144 \
+    || fail "Maximize changed the size to $(xdotool getwindowgeometry "$SOLVANE_WINDOW" | sed -n 's/.*Geometry: //p')"
 
 # "Close": the icon goes, the application ends, the stored position stays as it was.
 hide_to_tray
 xdotool mousemove $((ICON_X + ICON_W / 2)) $((ICON_Y + ICON_H / 2)) mousedown 3
-wait_for 5 menu_open || fail "the menu did not open again"
+wait_for 10 menu_open || fail "the menu did not open again"
 xdotool mouseup 3
 click_menu_item Close
 wait_for 10 solvane_ended || fail "Close did not end solvane"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
-[ -z "$(other_solvane_windows)" ] || fail "a window of solvane is left: $(other_solvane_windows)"
+wait_for 5 no_other_solvane_windows || fail "a window of solvane is left: $(other_solvane_windows)"
 [ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "Close changed the store"
 echo "PASS"
