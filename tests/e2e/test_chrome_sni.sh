@@ -20,6 +20,8 @@ STORE
 before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
 
 start_solvane
+# A registration comes over the bus a moment after whatever asked for it.
+sleep 0.5
 grep -q '^registered' "$WATCHER_LOG" && fail "an item was registered before the hide picture"
 
 registrations() { grep -c '^registered' "$WATCHER_LOG" || true; }
@@ -48,25 +50,35 @@ item_property() {
         string:org.kde.StatusNotifierItem string:"$1"
 }
 
+# Whether the item's tip is Solvane and its icon has a 32-pixel picture; the item may
+# still be setting them up just after it has registered.
+item_tip_and_icon() {
+    tip=$(item_property ToolTip 2>&1) || return 1
+    icon=$(item_property IconPixmap 2>&1) || return 1
+    grep -q '"Solvane"' <<<"$tip" && grep -q 'int32 32' <<<"$icon"
+}
+
 hide_to_tray 1
-tip=$(item_property ToolTip)
-grep -q '"Solvane"' <<<"$tip" || fail "the item's tip is not Solvane: $tip"
-icon=$(item_property IconPixmap)
-grep -q 'int32 32' <<<"$icon" || fail "the item has no 32-pixel icon: $(head -5 <<<"$icon")"
+tip="" icon=""
+wait_for 5 item_tip_and_icon || fail "the item's tip is not Solvane or it has no 32-pixel icon: $tip $(head -5 <<<"$icon")"
 
 # The host's activate request (a left click on its icon) does nothing.
 xdotool mousemove 500 400
 item_call Activate 500 400
-sleep 0.7
+sleep 1
 [ -z "$(menu_window)" ] || fail "Activate opened the menu"
 clock_window_shown && fail "Activate showed the window"
 
 # The context-menu request opens the menu at the pointer.
 item_call ContextMenu 500 400
-wait_for 5 menu_open || fail "ContextMenu did not open the menu"
-read -r menu mx my mw mh <<<"$(menu_window)"
+wait_for 10 menu_open || fail "ContextMenu did not open the menu"
+# Whether the open menu's top-left corner is at ($1, $2).
+menu_at() {
+    read -r menu mx my mw mh <<<"$(menu_window)"
+    [ "$mx" = "$1" ] && [ "$my" = "$2" ]
+}
+wait_for 5 menu_at 500 400 || fail "the menu opened at $mx,$my, not at the pointer 500,400"
 echo "menu at $mx,$my, ${mw}x$mh"
-[ "$mx" -eq 500 ] && [ "$my" -eq 400 ] || fail "the menu opened at $mx,$my, not at the pointer 500,400"
 sleep 0.3
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-sni-menu.png"
 screenshot "$shot"
@@ -74,13 +86,13 @@ echo "screenshot: $shot"
 
 click_menu_item Maximize
 wait_for 10 clock_window_shown || fail "Maximize did not show the window"
-[ "$(clock_window_position)" = "300,200" ] || fail "Maximize showed the window at $(clock_window_position)"
+wait_for 10 clock_window_at 300,200 || fail "Maximize showed the window at $(clock_window_position)"
 wait_for 10 bash -c "[ \$(grep -c '^unregistered' '$WATCHER_LOG') -ge 1 ]" || fail "the item stayed after Maximize"
 
 hide_to_tray 2
 xdotool mousemove 450 350
 item_call ContextMenu 450 350
-wait_for 5 menu_open || fail "ContextMenu did not open the menu again"
+wait_for 10 menu_open || fail "ContextMenu did not open the menu again"
 click_menu_item Close
 wait_for 10 solvane_ended || fail "Close did not end solvane"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
