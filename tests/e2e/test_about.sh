@@ -44,47 +44,61 @@ colours_in() {
     import -window "$1" -crop "${2}x${3}+${4}+${5}" png:- 2>/dev/null |
         convert png:- -format %c histogram:info:- | grep -o '#[0-9A-F]\{6\}' | sort -u
 }
+# Whether the region of a window ($1 window, then width, height, x, y) shows the colour
+# $6 and, when given, not the colour $7. The link repaints a moment after the pointer
+# has come or gone, so the checks wait for it.
+region_shows() {
+    local colours
+    colours=$(colours_in "$1" "$2" "$3" "$4" "$5")
+    grep -qx "$6" <<<"$colours" && { [ -z "${7:-}" ] || ! grep -qx "$7" <<<"$colours"; }
+}
+window_size() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    [ "${WIDTH}x$HEIGHT" = "$2" ]
+}
+allowed_actions_include() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q "$2"; }
 
 # The header and the time field: no About window.
 double_click 100 8
 double_click 88 50
-sleep 1
+sleep 1.5
 [ -z "$(about_windows)" ] || fail "a double click on the header or the time field showed: $(window_names)"
 
 # The background: one About window, also after a second double click.
 double_click 20 70
 wait_for 10 bash -c "xdotool search --onlyvisible --name '^About' >/dev/null 2>&1" \
     || fail "no About window after a double click on the background; windows: $(window_names)"
-double_click 20 70
-sleep 0.5
+# A little beside the first: xdotool's --sync waits for a motion, which a move to where
+# the pointer already is never makes, and gives up only after 15 s.
+double_click 24 72
+sleep 1
 about=$(about_windows)
 [ "$(wc -l <<<"$about")" -eq 1 ] || fail "$(wc -l <<<"$about") About windows: $(window_names)"
 title=$(xdotool getwindowname "$about")
 echo "About window: $about, titled '$title'"
 [ "$title" = "About" ] || fail "the About window is titled '$title'"
-eval "$(xdotool getwindowgeometry --shell "$about")"
-[ "$WIDTH" -eq 298 ] && [ "$HEIGHT" -eq 213 ] || fail "the About window is ${WIDTH}x${HEIGHT}, not 298x213"
+wait_for 5 window_size "$about" 298x213 \
+    || fail "the About window is $(xdotool getwindowgeometry "$about" | sed -n 's/.*Geometry: //p'), not 298x213"
 # A fixed dialog frame: the window manager offers neither resizing nor maximising.
+wait_for 5 allowed_actions_include "$about" _NET_WM_ACTION_CLOSE \
+    || fail "the About window cannot be closed by the window manager: $(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS)"
 actions=$(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS)
 echo "$actions"
-grep -q '_NET_WM_ACTION_CLOSE' <<<"$actions" || fail "the About window cannot be closed by the window manager"
 ! grep -q '_NET_WM_ACTION_RESIZE\|_NET_WM_ACTION_MAXIMIZE' <<<"$actions" || fail "the About window can be resized"
-sleep 0.5
-screenshot "$shots/about-window.png"
-import -window "$about" "$shots/about.png" 2>/dev/null || true
-echo "screenshots: $shots/about-window.png $shots/about.png"
 
 # The mail link (panel at 8,8; link at 8,136 in the panel): red under the pointer,
 # blue again after it has left; a click opens a mail to the team with an empty subject.
-colours_in "$about" 60 13 16 144 | grep -qx '#0000FF' || fail "the mail link is not blue: $(colours_in "$about" 60 13 16 144)"
+wait_for 5 region_shows "$about" 60 13 16 144 '#0000FF' \
+    || fail "the mail link is not blue: $(colours_in "$about" 60 13 16 144)"
+screenshot "$shots/about-window.png"
+import -window "$about" "$shots/about.png" 2>/dev/null || true
+echo "screenshots: $shots/about-window.png $shots/about.png"
 xdotool mousemove --sync --window "$about" 22 150
-sleep 0.3
+wait_for 5 region_shows "$about" 60 13 16 144 '#FF0000' || fail "the mail link is not red under the pointer"
 import -window "$about" "$shots/about-link-hovered.png" 2>/dev/null || true
-colours_in "$about" 60 13 16 144 | grep -qx '#FF0000' || fail "the mail link is not red under the pointer"
 xdotool mousemove --sync --window "$about" 150 60
-sleep 0.3
-colours=$(colours_in "$about" 60 13 16 144)
-grep -qx '#0000FF' <<<"$colours" && ! grep -qx '#FF0000' <<<"$colours" || fail "the mail link did not turn blue again"
+wait_for 5 region_shows "$about" 60 13 16 144 '#0000FF' '#FF0000' || fail "the mail link did not turn blue again"
 xdotool mousemove --sync --window "$about" 22 150 click 1
 wait_for 10 test -s "$OPENED" || fail "the mail link opened nothing"
 opened=$(cat "$OPENED")
@@ -117,12 +131,11 @@ wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null
     || fail "no Options dialog after a click on the start time; windows: $(window_names)"
 dialog=$(xdotool search --onlyvisible --name '^Options$' | head -n 1)
 xdotool mousemove --sync --window "$dialog" 50 49 click --repeat 2 --delay 60 1
-sleep 0.3
-colours_in "$dialog" 70 16 214 164 | grep -qx '#0000FF' || fail "no blue mail link on the Options dialog's About page"
+wait_for 5 region_shows "$dialog" 70 16 214 164 '#0000FF' || fail "no blue mail link on the Options dialog's About page"
 xdotool mousemove --sync --window "$dialog" 224 173
-sleep 0.3
+wait_for 5 region_shows "$dialog" 70 16 214 164 '#FF0000' \
+    || fail "the About page's mail link is not red under the pointer"
 import -window "$dialog" "$shots/options-about-link-hovered.png" 2>/dev/null || true
-colours_in "$dialog" 70 16 214 164 | grep -qx '#FF0000' || fail "the About page's mail link is not red under the pointer"
 xdotool click 1
 wait_for 10 test -s "$OPENED" || fail "the About page's mail link opened nothing"
 [ "$(cat "$OPENED")" = "$opened" ] || fail "the About page's mail link opened '$(cat "$OPENED")'"
@@ -132,12 +145,8 @@ wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Options\$' >/dev/nu
 
 # The clock runs on: the time field changes within a few seconds.
 before=$(time_field)
-changed=no
-for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
-    sleep 0.25
-    [ "$(time_field)" != "$before" ] && { changed=yes; break; }
-done
-[ "$changed" = yes ] || fail "the time field did not change after the About window closed"
+time_field_changed() { [ "$(time_field)" != "$before" ]; }
+wait_for 10 time_field_changed || fail "the time field did not change after the About window closed"
 kill -0 "$SOLVANE_PID" || fail "solvane ended"
 xdotool search --onlyvisible --name '^Solvane$' >/dev/null || fail "the clock window is gone"
 screenshot "$shots/about-closed.png"

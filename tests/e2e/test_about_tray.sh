@@ -35,7 +35,7 @@ xembed_icon_shown || fail "the menu's About removed the icon"
 xdotool mousemove --sync --window "$about" 148 192 click 1
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '^About\$' >/dev/null 2>&1" \
     || fail "OK did not close the About window"
-sleep 0.5
+sleep 1
 kill -0 "$SOLVANE_PID" || fail "closing the About window ended solvane"
 clock_window_hidden || fail "closing the About window showed the clock window"
 xembed_icon_shown || fail "closing the About window removed the icon"
