@@ -40,19 +40,31 @@ double_click() {
     xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 60 1
 }
 
+# Whether a new screenshot $1 shows the start time, lime on black, in the clock window.
+start_time_drawn() {
+    screenshot "$1"
+    [ "$(count_colour "$1" 65x20+$((100 + 56))+$((100 + 80)) "#00FF00")" -ge 20 ]
+}
+# Whether a new screenshot $1 shows another start time than before.png.
+start_time_changed() {
+    start_time_drawn "$1" && [ "$(start_field "$WORK/before.png")" != "$(start_field "$1")" ]
+}
+dialog_size_at_least() {
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    [ "$WIDTH" -ge 519 ] && [ "$HEIGHT" -ge 330 ]
+}
+
 start_solvane
-sleep 0.5
-screenshot "$WORK/before.png"
+wait_for 10 start_time_drawn "$WORK/before.png" || fail "the clock window shows no start time"
 
 xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
 wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
     || fail "no window titled Options after a click on the start time; windows: $(window_names)"
 dialog=$(options_windows | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-echo "dialog at $X,$Y size ${WIDTH}x${HEIGHT}"
 title=$(xprop -id "$dialog" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/')
 [ "$title" = "Options" ] || fail "the dialog's title is \"$title\""
-[ "$WIDTH" -ge 519 ] && [ "$HEIGHT" -ge 330 ] || fail "dialog is ${WIDTH}x${HEIGHT}"
+wait_for 5 dialog_size_at_least || fail "dialog is ${WIDTH}x${HEIGHT}"
+echo "dialog at $X,$Y size ${WIDTH}x${HEIGHT}"
 
 # The clock window takes the focus; a click on the program line brings the dialog back to the front.
 xdotool mousemove --window "$SOLVANE_WINDOW" 20 70 click 1
@@ -95,9 +107,6 @@ grep -qx "dir=\"$WORK/programs\"" "$store" || fail "dir changed: $(cat "$store")
 grep -qix 'left="320"' "$store" && grep -qix 'top="150"' "$store" \
     || fail "the dialog's position was not kept: $(cat "$store")"
 
-sleep 0.3
-screenshot "$shots/options-closed.png"
-[ "$(start_field "$WORK/before.png")" != "$(start_field "$shots/options-closed.png")" ] \
-    || fail "the clock window's start time did not change"
+wait_for 10 start_time_changed "$shots/options-closed.png" || fail "the clock window's start time did not change"
 echo "screenshots: $shots/options-general.png $shots/options-program.png $shots/options-about.png"
 echo "PASS"
