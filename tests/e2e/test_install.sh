@@ -47,13 +47,17 @@ top="50"
 left="60"
 STORE
 BIN="$prefix/bin" start_solvane
-sleep 1
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/installed.png"
-screenshot "$shot"
-stop_solvane
 want=$(pixel_at "$BIN/skins/ocean/header.bmp" 5 5)
-got=$(pixel_at "$shot" 65 55)
-[ "$got" = "$want" ] || fail "header pixel is $got, the installed default skin has $want"
+# Whether a new screenshot shows the marked header; the window is painted a moment
+# after it is mapped.
+header_drawn() {
+    screenshot "$shot"
+    got=$(pixel_at "$shot" 65 55)
+    [ "$got" = "$want" ]
+}
+wait_for 10 header_drawn || fail "header pixel is $got, the installed default skin has $want"
+stop_solvane
 
 # Without a display, the installed program still opens the program at the start minute.
 export SOLVANE_RECORDER_OUT="$WORK/recorded"

@@ -15,6 +15,25 @@ left=100
 top=100
 count=0
 
+# Whether a new screenshot $shot shows the skin's header and background and the start-time
+# field in the background colour; sets MISMATCH to what differs. The window is painted a
+# moment after it is mapped.
+skin_drawn() {
+    local at wx wy file bx by want got
+    screenshot "$shot"
+    for at in "5 5 header.bmp 5 5" "20 60 Back.bmp 20 44" "3 130 Back.bmp 3 114"; do
+        read -r wx wy file bx by <<<"$at"
+        want=$(pixel_at "$skin/$file" "$bx" "$by")
+        got=$(pixel_at "$shot" $((left + wx)) $((top + wy)))
+        MISMATCH="pixel ($wx,$wy) is $got, $file has $want"
+        [ "$got" = "$want" ] || return 1
+    done
+    # A corner of the start-time field shows its background colour.
+    got=$(pixel_at "$shot" $((left + 57)) $((top + 99)))
+    MISMATCH="start-time field is $got, not $back"
+    [ "$got" = "srgb(${RGB[$back]})" ]
+}
+
 for skin in "$BIN"/skins/*/; do
     skin="${skin%/}"
     name=$(basename "$skin")
@@ -32,22 +51,10 @@ top="$top"
 left="$left"
 STORE
     start_solvane
-    sleep 1.3
     shot="$shots/skin-$name.png"
-    screenshot "$shot"
+    wait_for 10 skin_drawn || fail "$name: $MISMATCH"
     stop_solvane
     echo "$name: $text on $back, screenshot $shot"
-
-    # The header and the background as the skin draws them.
-    for at in "5 5 header.bmp 5 5" "20 60 Back.bmp 20 44" "3 130 Back.bmp 3 114"; do
-        read -r wx wy file bx by <<<"$at"
-        want=$(pixel_at "$skin/$file" "$bx" "$by")
-        got=$(pixel_at "$shot" $((left + wx)) $((top + wy)))
-        [ "$got" = "$want" ] || fail "$name: pixel ($wx,$wy) is $got, $file has $want"
-    done
-    # A corner of the start-time field shows its background colour.
-    got=$(pixel_at "$shot" $((left + 57)) $((top + 99)))
-    [ "$got" = "srgb(${RGB[$back]})" ] || fail "$name: start-time field is $got, not $back"
     count=$((count + 1))
 done
 [ "$count" -ge 3 ] || fail "only $count skins shipped"
