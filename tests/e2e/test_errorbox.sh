@@ -34,17 +34,26 @@ STORE
 SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
 wait_for_box
+opened=$(date +%s%N)
 time_field="65x20+256+160"
-screenshot "$WORK/first.png"
-sleep 2.1
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/errorbox.png"
-screenshot "$shot"
-echo "screenshot: $shot"
+# Whether a new screenshot $1 shows a time, lime text, in the clock window's time field.
+time_shown() {
+    screenshot "$1"
+    [ "$(count_colour "$1" "$time_field" "#00FF00")" -ge 20 ]
+}
+# Whether a new screenshot shows another time than first.png.
+time_ticked() {
+    time_shown "$shot" || return 1
+    convert "$shot" -crop "$time_field" +repage "$WORK/time2.png"
+    [ "$(compare -metric AE "$WORK/time1.png" "$WORK/time2.png" null: 2>&1)" != "0" ]
+}
+wait_for 10 time_shown "$WORK/first.png" || fail "no time shown under the box"
 convert "$WORK/first.png" -crop "$time_field" +repage "$WORK/time1.png"
-convert "$shot" -crop "$time_field" +repage "$WORK/time2.png"
-[ "$(count_colour "$shot" "$time_field" "#00FF00")" -ge 20 ] || fail "no time shown under the box"
-[ "$(compare -metric AE "$WORK/time1.png" "$WORK/time2.png" null: 2>&1)" != "0" ] \
-    || fail "the shown time stood still under the error box"
+wait_for 10 time_ticked || fail "the shown time stood still under the error box"
+echo "screenshot: $shot"
+# Two ticks or more under the box, and still one report.
+while [ $(($(date +%s%N) - opened)) -lt 2100000000 ]; do sleep 0.05; done
 [ "$(grep -c "'abc' is not a valid integer value" "$WORK/solvane.log")" -eq 1 ] \
     || fail "the bad hour was not reported exactly once"
 stop_solvane
@@ -67,12 +76,12 @@ store 'bad\qescape'
 SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
 wait_for_box
-grep -qF "Invalid data type for 'dir'" "$WORK/solvane.log" || fail "the unreadable line was not reported"
+wait_for 10 grep -qF "Invalid data type for 'dir'" "$WORK/solvane.log" || fail "the unreadable line was not reported"
 [ ! -e "$WORK/recorded" ] || fail "launched before the line was mended"
 mkdir -p "$WORK/mended"
 store "$WORK/mended"
-wait_for 5 test -s "$WORK/recorded" || fail "nothing was launched under the box"
-wait_for 5 bash -c "! kill -0 $SOLVANE_PID 2>/dev/null" || fail "solvane did not end under its box"
+wait_for 10 test -s "$WORK/recorded" || fail "nothing was launched under the box"
+wait_for 10 bash -c "! kill -0 $SOLVANE_PID 2>/dev/null" || fail "solvane did not end under its box"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 cat "$WORK/recorded"
 [ "$(grep -c '^cwd:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
