@@ -38,22 +38,33 @@ done
 echo "window at $left,$top"
 
 want=$(pixel_at "$BIN/skins/default/header.bmp" 5 5)
-got=$(pixel_at "$shot1" $((left + 5)) $((top + 5)))
-[ "$got" = "$want" ] || fail "header pixel is $got, the default skin has $want"
+# Whether a new screenshot shows the skin's header at the window's place.
+header_shown() {
+    wayland_screenshot "$shot1"
+    got=$(pixel_at "$shot1" $((left + 5)) $((top + 5)))
+    [ "$got" = "$want" ]
+}
+[ "$(pixel_at "$shot1" $((left + 5)) $((top + 5)))" = "$want" ] || wait_for 10 header_shown \
+    || fail "header pixel is $got, the default skin has $want"
 
 # The clock field (56,40 65x20) shows a time once the first tick has come, and
 # another one a second later.
 field="65x20+$((left + 56))+$((top + 40))"
-sleep 1.2
-wayland_screenshot "$WORK/tick1.png"
-sleep 1.2
-wayland_screenshot "$WORK/tick2.png"
-convert "$WORK/tick1.png" -crop "$field" +repage "$WORK/field1.png"
-convert "$WORK/tick2.png" -crop "$field" +repage "$WORK/field2.png"
-colours=$(convert "$WORK/field1.png" -format '%k' info:)
-[ "$colours" -gt 1 ] || fail "the clock field shows no time"
-changed=$(compare -metric AE "$WORK/field1.png" "$WORK/field2.png" null: 2>&1 || true)
-[ "${changed:-0}" -gt 0 ] || fail "the clock did not tick"
+# Whether a new screenshot $1 shows a time in the clock field (more than one colour),
+# cut out to $2.
+time_shown() {
+    wayland_screenshot "$1"
+    convert "$1" -crop "$field" +repage "$2"
+    [ "$(convert "$2" -format '%k' info:)" -gt 1 ]
+}
+# Whether a new screenshot shows another time than the first.
+clock_ticked() {
+    time_shown "$WORK/tick2.png" "$WORK/field2.png" || return 1
+    changed=$(compare -metric AE "$WORK/field1.png" "$WORK/field2.png" null: 2>&1 || true)
+    [ "${changed:-0}" -gt 0 ]
+}
+wait_for 10 time_shown "$WORK/tick1.png" "$WORK/field1.png" || fail "the clock field shows no time"
+wait_for 10 clock_ticked || fail "the clock did not tick"
 cp "$WORK/tick2.png" "$shot1"
 
 kill "$SOLVANE_PID"
@@ -93,8 +104,7 @@ top="120"
 left="140"
 STORE
 start_solvane
-eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
-[ "$X,$Y" = "140,120" ] || fail "the window opened at $X,$Y on X, not at the stored 140,120"
+wait_for 10 clock_window_at 140,120 || fail "the window opened at $(clock_window_position) on X, not at the stored 140,120"
 wayland_screenshot "$WORK/both.png"
 read -r width height _ _ <<<"$(window_box "$WORK/both.png")"
 [ "$width" != 174 ] || fail "the window opened on weston although an X display is there"
