@@ -117,14 +117,21 @@ pixel_at() {
     convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null | sed 's/^srgba\?(\([0-9]*,[0-9]*,[0-9]*\).*/srgb(\1)/'
 }
 
+# The visible windows titled Solvane of the process SOLVANE_PID. The X server removes the
+# windows of a solvane that has just ended only once it has seen the connection close, so
+# a search by title alone may still find those.
+own_solvane_windows() {
+    xdotool search --all --onlyvisible --pid "$SOLVANE_PID" --name '^Solvane$' 2>/dev/null
+}
+
 # Starts solvane and waits for its window; sets SOLVANE_PID and SOLVANE_WINDOW.
 start_solvane() {
     "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
     SOLVANE_PID=$!
     PIDS+=("$SOLVANE_PID")
-    wait_for 30 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" \
+    wait_for 30 own_solvane_windows >/dev/null \
         || fail "no window titled Solvane; windows: $(window_names); solvane $(solvane_state)"
-    SOLVANE_WINDOW=$(xdotool search --onlyvisible --name '^Solvane$' | head -n 1)
+    SOLVANE_WINDOW=$(own_solvane_windows | head -n 1)
 }
 
 window_names() {
@@ -144,7 +151,9 @@ solvane_state() {
 stop_solvane() {
     kill "$SOLVANE_PID" 2>/dev/null || true
     wait "$SOLVANE_PID" 2>/dev/null || true
-    wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" || true
+    # The next check's search for a window titled Solvane must not find this one.
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" \
+        || fail "solvane's window stayed after it ended: $(window_names)"
 }
 
 # Points the session bus at an address where none listens, so no check reaches the

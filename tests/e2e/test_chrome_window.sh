@@ -62,8 +62,8 @@ PIDS+=($!)
 ) >"$WORK/output" 2>&1 &
 SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
-wait_for 30 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" || fail "no window"
-SOLVANE_WINDOW=$(xdotool search --onlyvisible --name '^Solvane$' | head -n 1)
+wait_for 30 own_solvane_windows >/dev/null || fail "no window"
+SOLVANE_WINDOW=$(own_solvane_windows | head -n 1)
 click_clock_window 163 9
 wait_for 10 grep -q 'Failed to set data' "$WORK/solvane.log" || fail "the failed write was not reported"
 sleep 1
