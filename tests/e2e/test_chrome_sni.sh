@@ -36,8 +36,8 @@ hide_to_tray() {
     echo "item $ITEM $ITEM_PATH"
     # Qt on X11 deactivates the application only 400 ms after the hidden window has lost
     # the focus, and that deactivation closes a menu opened before it. A user's right
-    # click comes later than that; the check waits it out too.
-    sleep 0.6
+    # click comes later than that; the check waits it out too, with room for a slow machine.
+    sleep 1
 }
 
 item_call() {

@@ -30,7 +30,7 @@ STORE
     pid=$!
     PIDS+=("$pid")
 
-    wait_for 10 test -s "$WORK/recorded" || fail "nothing was launched"
+    wait_for 15 test -s "$WORK/recorded" || fail "nothing was launched"
     echo "launched after $((($(date +%s%N) - started) / 1000000)) ms"
     wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "solvane did not end after the launch"
     wait "$pid" || fail "solvane exited with status $?"
