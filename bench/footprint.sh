@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Footprint under Xvfb, Solvane beside `xclock -digital -update 1` and a minimal Qt 6
-# widget program (bench/minimalqt.cpp), all in one run:
+# widget program (bench/minimalqt.cpp), idle and setting its label to the time once a
+# second (with QT_XCB_NO_MITSHM=1, as Solvane), all in one run:
 #   start-up to the first mapped window (STARTS starts of each, one at a time);
 #   RSS and PSS 5 s after start, then processor time and wake-ups a second over
 #   IDLE seconds of idle ticking, the three running side by side.
@@ -35,14 +36,16 @@ xclock_pid=$!
 solvane_pid=$!
 "$BUILD/bin/minimalqt" &
 minimal_pid=$!
-PIDS+=("$xclock_pid" "$solvane_pid" "$minimal_pid")
+QT_XCB_NO_MITSHM=1 "$BUILD/bin/minimalqt" --tick &
+ticking_pid=$!
+PIDS+=("$xclock_pid" "$solvane_pid" "$minimal_pid" "$ticking_pid")
 sleep 5
 echo "measuring $IDLE s of idle" >&2
 
 echo
 echo "Footprint under Xvfb ($(nproc) cores): memory 5 s after start, then $IDLE s idle"
 /usr/bin/python3 "$ROOT/bench/footprint.py" "$IDLE" xclock="$xclock_pid" Solvane="$solvane_pid" \
-    "minimal Qt 6 widget"="$minimal_pid"
+    "minimal Qt 6 widget"="$minimal_pid" "minimal Qt 6, ticking"="$ticking_pid"
 echo
 echo "Start-up to the first mapped window"
 stats ms xclock="$WORK/xclock.map" Solvane="$WORK/solvane.map" "minimal Qt 6 widget"="$WORK/minimalqt.map"
