@@ -1,5 +1,4 @@
 #include "app/Unit1.h"
-#include "platform/widgets/WidgetFont.h"
 #include "ui_Unit1.h"
 
 #include "about/AboutBox.h"
@@ -15,6 +14,7 @@
 #include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"
 #include "platform/widgets/PaletteColor.h"
+#include "platform/widgets/WidgetFont.h"
 #include "settings/Settings.h"
 
 #include <cstdio>

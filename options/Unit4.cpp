@@ -1,5 +1,4 @@
 #include "options/Unit4.h"
-#include "platform/widgets/WidgetFont.h"
 #include "ui_Unit4.h"
 
 #include "platform/Application.h"
@@ -11,6 +10,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/LabelControl.h"
 #include "platform/widgets/UpDown.h"
+#include "platform/widgets/WidgetFont.h"
 #include "settings/Settings.h"
 
 #include <QCloseEvent>

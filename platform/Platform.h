@@ -9,8 +9,8 @@ class QObject;
 class SecondTicker;
 
 // What the system needs of its platform beyond Qt's widgets: the clock, the shell,
-// the error report, the message box. The real implementation lives in platform/linux/; tests install a
-// recording double through setPlatform().
+// the error report, the message box. The real implementation lives in platform/linux/;
+// tests install a recording double through setPlatform().
 class Platform {
 public:
     virtual ~Platform() = default;

@@ -43,6 +43,8 @@ TEST_PACKAGES+=(valgrind locales-all)
 TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
 # Weston's X11 backend (weston as a client of Xvfb, which takes xdotool's pointer input).
 TEST_PACKAGES+=(libweston-10-0)
+# The fuzz targets are built with clang and libFuzzer (in libclang-rt-14-dev).
+TEST_PACKAGES+=(clang libclang-rt-14-dev)
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
 BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3)
@@ -56,6 +58,3 @@ build_solvane() {
     cmake -S "$ROOT" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
     cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}" || return 1
 }
-
-# The fuzz targets are built with clang and libFuzzer (in libclang-rt-14-dev).
-TEST_PACKAGES+=(clang libclang-rt-14-dev)

@@ -6,9 +6,9 @@
 #include <QWidget>
 
 // A picture control: shows its picture over its whole rectangle, with no transparent
-// colour: an alpha channel of a picture is dropped, each pixel keeping its colour. With autoSize on it takes
-// the size of every picture it is given; with stretch on it scales the picture, without keeping proportions,
-// to fill its box.
+// colour: an alpha channel of a picture is dropped, each pixel keeping its colour. With
+// autoSize on it takes the size of every picture it is given; with stretch on it scales
+// the picture, without keeping proportions, to fill its box.
 class ImageControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
