@@ -32,10 +32,8 @@ void RecordingPlatform::reportError(const QString& text)
         return;
     QElapsedTimer held;
     held.start();
-    QEventLoop loop;
-    QTimer::singleShot(reportHoldMsecs, &loop, &QEventLoop::quit);
     ++openReports;
-    loop.exec();
+    holdNestedLoop(reportHoldMsecs);
     --openReports;
     reportHeldMsecs.append(held.elapsed());
 }
@@ -45,10 +43,15 @@ void RecordingPlatform::showMessage(const QString& text)
     messages.append(text);
     if (onMessage)
         onMessage(text);
-    if (messageHoldMsecs <= 0)
-        return;
+    if (messageHoldMsecs > 0)
+        holdNestedLoop(messageHoldMsecs);
+}
+
+// Runs a nested event loop for msecs, as a modal box does while it is open.
+void RecordingPlatform::holdNestedLoop(int msecs)
+{
     QEventLoop loop;
-    QTimer::singleShot(messageHoldMsecs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

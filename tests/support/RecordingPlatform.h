@@ -59,6 +59,8 @@ public:
     int messageHoldMsecs = 0;
 
 private:
+    static void holdNestedLoop(int msecs);
+
     QElapsedTimer m_clockStarted;
 };
 
