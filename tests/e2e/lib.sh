@@ -74,6 +74,9 @@ start_display() {
     [ $((SECONDS - started)) -lt 5 ] || echo "openbox took $((SECONDS - started)) s to start"
 }
 
+# A start hour two hours from now, so that nothing is launched while a check runs.
+hour_away() { echo $(( ($(date +%-H) + 2) % 24 )); }
+
 # Writes the settings store file from standard input. It is renamed into place, as the
 # program's own writes are: a running Solvane reads the file at every start minute tick,
 # and a file being written in place reads as empty, which is a store with no program.

@@ -17,7 +17,7 @@ OPENER
 chmod +x "$WORK/bin/xdg-open"
 export OPENED="$WORK/opened" PATH="$WORK/bin:$PATH"
 
-hour=$(( ($(date +%-H) + 2) % 24 ))
+hour=$(hour_away)
 left=40
 top=60
 write_store <<STORE

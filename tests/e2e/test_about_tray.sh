@@ -7,7 +7,7 @@ start_display
 no_session_bus
 start_trayer
 
-hour=$(( ($(date +%-H) + 2) % 24 ))
+hour=$(hour_away)
 write_store <<STORE
 [Options]
 hour="$hour"

@@ -9,7 +9,7 @@ start_display
 start_session_bus
 start_sni_watcher
 
-hour=$(( ($(date +%-H) + 2) % 24 ))
+hour=$(hour_away)
 write_store <<STORE
 [Options]
 hour="$hour"

@@ -8,7 +8,7 @@ start_display
 no_session_bus
 
 # A start time two hours away, so nothing is launched.
-hour=$(( ($(date +%-H) + 2) % 24 ))
+hour=$(hour_away)
 write_store <<STORE
 [Options]
 hour="$hour"

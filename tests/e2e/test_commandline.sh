@@ -17,7 +17,7 @@ done
 start_display
 write_store <<STORE
 [Options]
-hour="$(( ($(date +%-H) + 2) % 24 ))"
+hour="$(hour_away)"
 STORE
 # Unknown arguments start the program as without them.
 "$BIN/solvane" --bogus notes.txt >"$WORK/solvane.log" 2>&1 &

@@ -41,7 +41,7 @@ grep -qxF 'Exec=solvane' "$entry" || fail "the desktop entry does not start solv
 cp "$BIN/skins/ocean/header.bmp" "$prefix/lib/solvane/skins/default/header.bmp"
 write_store <<STORE
 [Options]
-hour="$(( ($(date +%-H) + 2) % 24 ))"
+hour="$(hour_away)"
 [MainForm]
 top="50"
 left="60"

@@ -8,7 +8,7 @@ start_display
 
 shots="${SOLVANE_SCREENSHOT_DIR:-$WORK}"
 # Start times two and three hours away, so nothing is launched.
-hour=$(( ($(date +%-H) + 2) % 24 ))
+hour=$(hour_away)
 newhour=$(( ($(date +%-H) + 3) % 24 ))
 mkdir -p "$WORK/programs/tools"
 touch "$WORK/programs/run.sh" "$WORK/programs/notes.txt" "$WORK/programs/.hidden"

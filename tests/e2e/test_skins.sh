@@ -10,7 +10,7 @@ declare -A RGB=([Black]="0,0,0" [Maroon]="128,0,0" [Green]="0,128,0" [Olive]="12
     [Lime]="0,255,0" [Yellow]="255,255,0" [Blue]="0,0,255" [Fuchsia]="255,0,255" [Aqua]="0,255,255"
     [White]="255,255,255")
 shots="${SOLVANE_SCREENSHOT_DIR:-$WORK}"
-hour=$(( ($(date +%-H) + 2) % 24 ))
+hour=$(hour_away)
 left=100
 top=100
 count=0

@@ -15,7 +15,7 @@ window_box() {
 
 write_store <<STORE
 [Options]
-hour="$(( ($(date +%-H) + 2) % 24 ))"
+hour="$(hour_away)"
 STORE
 "$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
 SOLVANE_PID=$!
@@ -98,7 +98,7 @@ export WAYLAND_DISPLAY="$wayland_display"
 rm -f "$WORK/recorded"
 write_store <<STORE
 [Options]
-hour="$(( ($(date +%-H) + 2) % 24 ))"
+hour="$(hour_away)"
 [MainForm]
 top="120"
 left="140"

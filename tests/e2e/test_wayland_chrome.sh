@@ -12,7 +12,7 @@ no_session_bus
 
 write_store <<STORE
 [Options]
-hour="$(( ($(date +%-H) + 2) % 24 ))"
+hour="$(hour_away)"
 STORE
 
 SHOT="$WORK/output.png"

@@ -6,7 +6,7 @@ require xdotool
 start_display
 
 # A start time two hours away, so nothing is launched.
-hour=$(( ($(date +%-H) + 2) % 24 ))
+hour=$(hour_away)
 write_store <<STORE
 [Options]
 hour="$hour"
