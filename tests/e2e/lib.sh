@@ -322,6 +322,16 @@ count_colour() {
     convert "$1" -crop "$2" +repage txt:- 2>/dev/null | grep -ci " $3 " || true
 }
 
+# The pixels of region $2 of screenshot $1 that show lime text on black: green at half
+# strength or more, red and blue low. Text is drawn smoothed, so how many pixels are
+# exactly lime depends on the digits shown ("00:07" has 19).
+count_lime() {
+    convert "$1" -crop "$2" +repage -depth 8 txt:- 2>/dev/null | awk '
+        NR > 1 { v = $2; gsub(/[()]/, "", v); split(v, c, ",")
+                 if (c[2] >= 128 && c[1] < 64 && c[3] < 64) n++ }
+        END { print n + 0 }'
+}
+
 # A private XDG_RUNTIME_DIR, weston's settings (a plain background, no panel, no
 # animations) in $WORK/weston.ini, and WAYLAND_DISPLAY naming the socket to come.
 weston_setup() {

@@ -40,7 +40,7 @@ shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/errorbox.png"
 # Whether a new screenshot $1 shows a time, lime text, in the clock window's time field.
 time_shown() {
     screenshot "$1"
-    [ "$(count_colour "$1" "$time_field" "#00FF00")" -ge 20 ]
+    [ "$(count_lime "$1" "$time_field")" -ge 20 ]
 }
 # Whether a new screenshot shows another time than first.png.
 time_ticked() {

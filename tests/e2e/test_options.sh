@@ -43,7 +43,7 @@ double_click() {
 # Whether a new screenshot $1 shows the start time, lime on black, in the clock window.
 start_time_drawn() {
     screenshot "$1"
-    [ "$(count_colour "$1" 65x20+$((100 + 56))+$((100 + 80)) "#00FF00")" -ge 20 ]
+    [ "$(count_lime "$1" 65x20+$((100 + 56))+$((100 + 80)))" -ge 20 ]
 }
 # Whether a new screenshot $1 shows another start time than before.png.
 start_time_changed() {

@@ -35,7 +35,7 @@ fields_drawn() {
     local field lime black
     screenshot "$shot"
     for field in "$time_field" "$start_field"; do
-        lime=$(count_colour "$shot" "$field" "#00FF00")
+        lime=$(count_lime "$shot" "$field")
         black=$(count_colour "$shot" "$field" "#000000")
         FIELDS="field $field: $lime lime and $black black pixels"
         [ "$lime" -ge 20 ] && [ "$black" -ge 300 ] || return 1
