@@ -72,6 +72,7 @@ start_display() {
     wait_for 120 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" \
         || fail "openbox did not start: $(cat "$WORK/openbox.log")"
     [ $((SECONDS - started)) -lt 5 ] || echo "openbox took $((SECONDS - started)) s to start"
+    WINDOW_MANAGER_STARTED=1
 }
 
 # A start hour two hours from now, so that nothing is launched while a check runs.
@@ -97,14 +98,28 @@ write_store_for_now() {
     } | write_store
 }
 
+# Openbox now and then leaves an X event that it has already read unhandled until the
+# next event comes in: a window then stays unmapped with its map request pending. Under
+# libfaketime, whose timing makes it common, about one start in eight. On a desktop
+# other events come all the time; the test display is quiet, so a wait that goes on
+# pokes openbox once a second with a property change on the root window, which it
+# ignores but reads.
+poke_window_manager() {
+    if [ -n "${WINDOW_MANAGER_STARTED:-}" ]; then
+        xprop -root -f SOLVANE_TEST_POKE 8s -set SOLVANE_TEST_POKE "$SECONDS" 2>/dev/null || true
+    fi
+}
+
 # Waits up to $1 seconds for the command after it to succeed.
 wait_for() {
     local limit="$1"
     shift
-    local deadline=$((SECONDS + limit))
+    local deadline=$((SECONDS + limit)) tries=0
     until "$@"; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.05
+        tries=$((tries + 1))
+        [ $((tries % 20)) -ne 0 ] || poke_window_manager
     done
 }
 
