@@ -337,6 +337,15 @@ count_colour() {
     convert "$1" -crop "$2" +repage txt:- 2>/dev/null | grep -ci " $3 " || true
 }
 
+# Whether the area WxH+X+Y differs between screenshots $1 and $2; false when either
+# cannot be read.
+region_differs() {
+    local first second
+    first=$(convert "$1" -crop "$3" +repage -format '%#' info: 2>/dev/null) || return 1
+    second=$(convert "$2" -crop "$3" +repage -format '%#' info: 2>/dev/null) || return 1
+    [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]
+}
+
 # The pixels of region $2 of screenshot $1 that show lime text on black: green at half
 # strength or more, red and blue low. Text is drawn smoothed, so how many pixels are
 # exactly lime depends on the digits shown ("00:07" has 19).

@@ -3,7 +3,7 @@
 # minute reached while the box is open launches the program line mended meanwhile and
 # ends the application, box and all, without anyone pressing OK.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require xdotool convert import compare
+require xdotool convert import
 start_display
 
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
@@ -44,12 +44,9 @@ time_shown() {
 }
 # Whether a new screenshot shows another time than first.png.
 time_ticked() {
-    time_shown "$shot" || return 1
-    convert "$shot" -crop "$time_field" +repage "$WORK/time2.png"
-    [ "$(compare -metric AE "$WORK/time1.png" "$WORK/time2.png" null: 2>&1)" != "0" ]
+    time_shown "$shot" && region_differs "$WORK/first.png" "$shot" "$time_field"
 }
 wait_for 10 time_shown "$WORK/first.png" || fail "no time shown under the box"
-convert "$WORK/first.png" -crop "$time_field" +repage "$WORK/time1.png"
 wait_for 10 time_ticked || fail "the shown time stood still under the error box"
 echo "screenshot: $shot"
 # Two ticks or more under the box, and still one report.

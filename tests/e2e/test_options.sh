@@ -30,10 +30,8 @@ options_windows() {
     xdotool search --onlyvisible --name '^Options$' 2>/dev/null || true
 }
 
-# The start-time field of the clock window, cut out of a screenshot.
-start_field() {
-    convert "$1" -crop 65x20+$((100 + 56))+$((100 + 80)) +repage -format '%#' info:
-}
+# The start-time field of the clock window, stored at 100,100.
+start_field="65x20+$((100 + 56))+$((100 + 80))"
 
 # A double click at a place of a window.
 double_click() {
@@ -43,11 +41,11 @@ double_click() {
 # Whether a new screenshot $1 shows the start time, lime on black, in the clock window.
 start_time_drawn() {
     screenshot "$1"
-    [ "$(count_lime "$1" 65x20+$((100 + 56))+$((100 + 80)))" -ge 20 ]
+    [ "$(count_lime "$1" "$start_field")" -ge 20 ]
 }
 # Whether a new screenshot $1 shows another start time than before.png.
 start_time_changed() {
-    start_time_drawn "$1" && [ "$(start_field "$WORK/before.png")" != "$(start_field "$1")" ]
+    start_time_drawn "$1" && region_differs "$WORK/before.png" "$1" "$start_field"
 }
 dialog_size_at_least() {
     eval "$(xdotool getwindowgeometry --shell "$dialog")"

@@ -4,7 +4,7 @@
 # nothing, and at the start minute the launch fires and Solvane ends; the window is a
 # Wayland toplevel whose app id names the desktop entry.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require convert compare
+require convert
 start_weston
 
 # The place of the window in a screenshot, as "width height left top": everything that
@@ -59,9 +59,7 @@ time_shown() {
 }
 # Whether a new screenshot shows another time than the first.
 clock_ticked() {
-    time_shown "$WORK/tick2.png" "$WORK/field2.png" || return 1
-    changed=$(compare -metric AE "$WORK/field1.png" "$WORK/field2.png" null: 2>&1 || true)
-    [ "${changed:-0}" -gt 0 ]
+    time_shown "$WORK/tick2.png" "$WORK/field2.png" && region_differs "$WORK/tick1.png" "$WORK/tick2.png" "$field"
 }
 wait_for 10 time_shown "$WORK/tick1.png" "$WORK/field1.png" || fail "the clock field shows no time"
 wait_for 10 clock_ticked || fail "the clock did not tick"

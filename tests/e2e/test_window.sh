@@ -24,7 +24,7 @@ wait_for 10 clock_window_at 200,120 || fail "window at $(clock_window_position),
 eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
 echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
 
-require convert import compare
+require convert import
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/window.png"
 # The fields in the window's coordinates: Time at 56,40 and Start at 56,80, both 65x20.
 time_field="65x20+$((X + 56))+$((Y + 40))"
@@ -45,11 +45,9 @@ wait_for 10 fields_drawn || fail "no lime text on black in the fields: $FIELDS"
 echo "screenshot: $shot"
 # The shown time changes from one second to the next.
 second="$WORK/window-later.png"
-convert "$shot" -crop "$time_field" +repage "$WORK/time1.png"
 time_changed() {
     screenshot "$second"
-    convert "$second" -crop "$time_field" +repage "$WORK/time2.png"
-    [ "$(compare -metric AE "$WORK/time1.png" "$WORK/time2.png" null: 2>&1)" != "0" ]
+    region_differs "$shot" "$second" "$time_field"
 }
 wait_for 5 time_changed || fail "the Time field did not change"
 kill -0 "$pid" || fail "solvane ended"
