@@ -1,9 +1,6 @@
 #include "about/AboutBox.h"
 
-#include "about/AboutPanel.h"
 #include "platform/widgets/WidgetFont.h"
-
-#include "ui_AboutBox.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -12,11 +9,8 @@ TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent)
-    , m_ui(std::make_unique<Ui::TAboutBox>())
 {
-    m_ui->setupUi(this);
-    Panel1 = m_ui->Panel1;
-    OKButton = m_ui->OKButton;
+    setupUi(this);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
     FormCreate();
 }

@@ -1,35 +1,23 @@
 #pragma once
 
-#include <memory>
+#include "ui_AboutBox.h"
+
 #include <QDialog>
 
-class AboutPanel;
-class QPushButton;
-
-namespace Ui {
-class TAboutBox;
-}
-
-// The About window: the About panel and an OK button that closes it. It is not modal,
-// and closing it never ends the application.
-class TAboutBox : public QDialog {
+// The About window: the About panel Panel1 and an OK button OKButton that closes it, the
+// members of its Ui base. It is not modal, and closing it never ends the application.
+class TAboutBox : public QDialog, public Ui::TAboutBox {
     Q_OBJECT
     Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
-    AboutPanel* Panel1 = nullptr;
-    QPushButton* OKButton = nullptr;
-
     int fontPixelSize() const { return font().pixelSize(); }
     void setFontPixelSize(int pixels);
 
     void FormCreate();
     void OKButtonClick();
-
-private:
-    std::unique_ptr<Ui::TAboutBox> m_ui;
 };
 
 // The About window while it exists; the About command creates it.

@@ -1,5 +1,4 @@
 #include "app/Unit1.h"
-#include "ui_Unit1.h"
 
 #include "about/AboutBox.h"
 #include "app/DragZone.h"
@@ -37,31 +36,16 @@ using namespace settings;
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_ui(std::make_unique<Ui::TForm1>())
     , m_timeSeparator(systemTimeSeparator())
 {
     Form1 = this;
-    m_ui->setupUi(this);
+    setupUi(this);
     // The built-in pictures, read as the bitmaps they are.
     setWindowIcon(QIcon(QPixmap::fromImage(readOwnBitmap(QStringLiteral(":/images/icon.bmp")))));
-    m_ui->Image5->setPicture(readOwnBitmap(QStringLiteral(":/images/Back.bmp")));
-    m_ui->Image1->setPicture(readOwnBitmap(QStringLiteral(":/images/header.bmp")));
-    m_ui->Image2->setPicture(readOwnBitmap(QStringLiteral(":/images/Min.bmp")));
-    m_ui->Image3->setPicture(readOwnBitmap(QStringLiteral(":/images/Close.bmp")));
-    Time = m_ui->Time;
-    Image1 = m_ui->Image1;
-    Image2 = m_ui->Image2;
-    Image3 = m_ui->Image3;
-    Label1 = m_ui->Label1;
-    Label2 = m_ui->Label2;
-    Start = m_ui->Start;
-    Label4 = m_ui->Label4;
-    Prog = m_ui->Prog;
-    Maximize1 = m_ui->Maximize1;
-    N1 = m_ui->N1;
-    Close1 = m_ui->Close1;
-    Image5 = m_ui->Image5;
-    About1 = m_ui->About1;
+    Image5->setPicture(readOwnBitmap(QStringLiteral(":/images/Back.bmp")));
+    Image1->setPicture(readOwnBitmap(QStringLiteral(":/images/header.bmp")));
+    Image2->setPicture(readOwnBitmap(QStringLiteral(":/images/Min.bmp")));
+    Image3->setPicture(readOwnBitmap(QStringLiteral(":/images/Close.bmp")));
     setFixedSize(174, 144);
     // The stored caption is never drawn; the taskbar entry shows the application's title.
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -122,7 +106,7 @@ void TForm1::FormCreate()
             const QString file = Settings->ReadString(section::Options, key::File, defaults::FileCaption);
             const QString params
                 = Settings->ReadString(section::Options, key::Params, defaults::ParamsCaption);
-            Prog->setText(file + QLatin1Char(' ') + params);
+            Prog->setText(programLine(file, params));
         },
         &m_startUpReports);
     runReported(
@@ -145,9 +129,7 @@ void TForm1::FormCreate()
                 [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
         },
         &m_startUpReports);
-    AlarmHour = padStartTimeText(AlarmHour);
-    AlarmMinute = padStartTimeText(AlarmMinute);
-    Start->setText(AlarmHour + QLatin1Char(':') + AlarmMinute);
+    Start->setText(padStartTime(AlarmHour, AlarmMinute));
     runReported([this] {
         TrayIconData = new QSystemTrayIcon(windowIcon(), this);
         TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));

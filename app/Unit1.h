@@ -3,27 +3,23 @@
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
 
-#include <memory>
+#include "ui_Unit1.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QSet>
 #include <QWidget>
 
-class ImageControl;
-class LabelControl;
-class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class SecondTicker;
 
-namespace Ui {
-class TForm1;
-}
-
 // The clock window: the application's main window. It shows the current time, the
 // start time and the program line, and at the first tick of the start minute opens
-// the configured program and closes, which ends the application.
-class TForm1 : public QWidget {
+// the configured program and closes, which ends the application. The controls of its
+// stored layout (Time, Start, Prog, Image1 ...) are the members of its Ui base, by their
+// designer names; the form owns them.
+class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
     Q_PROPERTY(QColor color READ color WRITE setColor)
     Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
@@ -31,24 +27,11 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The window's components, in their declaration order; the form owns them.
+    // The components the layout does not hold; the form owns them.
     // Ticks at every turn of the wall-clock second, from the creation on.
     SecondTicker* Timer1 = nullptr;
-    LabelControl* Time = nullptr;
-    ImageControl* Image1 = nullptr;
-    ImageControl* Image2 = nullptr;
-    ImageControl* Image3 = nullptr;
-    LabelControl* Label1 = nullptr;
-    LabelControl* Label2 = nullptr;
-    LabelControl* Start = nullptr;
-    LabelControl* Label4 = nullptr;
-    LabelControl* Prog = nullptr;
+    // The tray menu with the layout's Maximize1, N1, About1 and Close1.
     QMenu* PopupMenu1 = nullptr;
-    QAction* Maximize1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Close1 = nullptr;
-    ImageControl* Image5 = nullptr;
-    QAction* About1 = nullptr;
     QSystemTrayIcon* TrayIconData = nullptr;
 
     // The controls that ApplyAppearance paints.
@@ -112,8 +95,6 @@ private:
     QPoint m_dragPointerStart;
     QPoint m_dragWindowStart;
     void queueTickErrorReport(const QString& text);
-
-    std::unique_ptr<Ui::TForm1> m_ui;
 
     ReportedTexts m_reportedTickErrors;
     ReportedTexts m_startUpReports;

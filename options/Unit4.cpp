@@ -1,5 +1,4 @@
 #include "options/Unit4.h"
-#include "ui_Unit4.h"
 
 #include "platform/Application.h"
 #include "platform/image/BmpCheck.h"
@@ -53,40 +52,11 @@ int readInteger(QLatin1String section, QLatin1String key, int defaultValue, Repo
 
 TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_ui(std::make_unique<Ui::TForm4>())
     , m_targets(targets)
 {
     Form4 = this;
-    m_ui->setupUi(this);
+    setupUi(this);
     setWindowIcon(QIcon(QPixmap::fromImage(readOwnBitmap(QStringLiteral(":/images/icon.bmp")))));
-    TreeView1 = m_ui->TreeView1;
-    Button1 = m_ui->Button1;
-    PageControl1 = m_ui->PageControl1;
-    TabSheet1 = m_ui->TabSheet1;
-    GroupBox3 = m_ui->GroupBox3;
-    Edit2 = m_ui->Edit2;
-    UpDown2 = m_ui->UpDown2;
-    Edit1 = m_ui->Edit1;
-    UpDown1 = m_ui->UpDown1;
-    GroupBox4 = m_ui->GroupBox4;
-    Label4 = m_ui->Label4;
-    Label5 = m_ui->Label5;
-    Label6 = m_ui->Label6;
-    ComboBox1 = m_ui->ComboBox1;
-    ComboBox2 = m_ui->ComboBox2;
-    DirectoryListBox2 = m_ui->DirectoryListBox2;
-    DriveComboBox2 = m_ui->DriveComboBox2;
-    TabSheet2 = m_ui->TabSheet2;
-    Label1 = m_ui->Label1;
-    Label2 = m_ui->Label2;
-    Edit3 = m_ui->Edit3;
-    Edit4 = m_ui->Edit4;
-    DirectoryListBox1 = m_ui->DirectoryListBox1;
-    FileListBox1 = m_ui->FileListBox1;
-    DriveComboBox1 = m_ui->DriveComboBox1;
-    FilterComboBox1 = m_ui->FilterComboBox1;
-    TabSheet3 = m_ui->TabSheet3;
-    Panel1 = m_ui->Panel1;
 
     // The pages and the client area are built inside the window, so that their controls
     // take the window's font from the start (built without a parent, as a page of a page
@@ -95,8 +65,8 @@ TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
     for (QWidget* page : { TabSheet1, TabSheet2, TabSheet3 })
         PageControl1->addWidget(page);
     // A window made smaller than its contents scrolls.
-    m_ui->windowLayout->removeWidget(m_ui->clientArea);
-    m_ui->scrollArea->setWidget(m_ui->clientArea);
+    windowLayout->removeWidget(clientArea);
+    scrollArea->setWidget(clientArea);
 
     // Labels size themselves to their text, keeping their top-left corner.
     for (QLabel* label : { Label1, Label2, Label4, Label5, Label6 })
@@ -216,7 +186,7 @@ void TForm4::FormClose()
     Settings->WriteString(section::Options, key::File, Edit3->text());
     Settings->WriteString(section::Options, key::Params, Edit4->text());
     Settings->WriteString(section::Options, key::Dir, directoryToStore(DirectoryListBox1));
-    m_targets.Prog->setText(Edit3->text() + QLatin1Char(' ') + Edit4->text());
+    m_targets.Prog->setText(programLine(Edit3->text(), Edit4->text()));
     Settings->WriteString(section::Options, key::Hour, Edit2->text());
     Settings->WriteString(section::Options, key::Min, Edit1->text());
     Settings->WriteString(section::Options, key::BackColor, ComboBox2->currentText());
@@ -226,9 +196,7 @@ void TForm4::FormClose()
     QString& minute = *m_targets.AlarmMinute;
     hour = Settings->ReadString(section::Options, key::Hour, Edit2->text());
     minute = Settings->ReadString(section::Options, key::Min, Edit1->text());
-    hour = padStartTimeText(hour);
-    minute = padStartTimeText(minute);
-    m_targets.Start->setText(hour + QLatin1Char(':') + minute);
+    m_targets.Start->setText(padStartTime(hour, minute));
     ApplyAppearance(m_targets.appearance, ComboBox1->currentText(), ComboBox2->currentText());
 }
 

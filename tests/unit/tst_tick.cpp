@@ -14,6 +14,10 @@ private Q_SLOTS:
     void quotedParameters();
     void padStartTimeText_data();
     void padStartTimeText();
+    void padStartTime_data();
+    void padStartTime();
+    void programLine_data();
+    void programLine();
     void clockText_data();
     void clockText();
     void timeSeparator_data();
@@ -108,6 +112,71 @@ void TestTick::padStartTimeText()
     QFETCH(QString, text);
     QFETCH(QString, padded);
     QCOMPARE(::padStartTimeText(text), padded);
+}
+
+void TestTick::padStartTime_data()
+{
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<QString>("paddedHour");
+    QTest::addColumn<QString>("paddedMinute");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("both one digit") << "7"
+                                    << "5"
+                                    << "07"
+                                    << "05"
+                                    << "07:05";
+    QTest::newRow("two digits kept") << "07"
+                                     << "30"
+                                     << "07"
+                                     << "30"
+                                     << "07:30";
+    QTest::newRow("empty hour") << ""
+                                << "0"
+                                << ""
+                                << "00"
+                                << ":00";
+    QTest::newRow("three digits") << "123"
+                                  << ""
+                                  << "123"
+                                  << ""
+                                  << "123:";
+}
+
+void TestTick::padStartTime()
+{
+    QFETCH(QString, hour);
+    QFETCH(QString, minute);
+    QFETCH(QString, paddedHour);
+    QFETCH(QString, paddedMinute);
+    QFETCH(QString, caption);
+    QCOMPARE(::padStartTime(hour, minute), caption);
+    QCOMPARE(hour, paddedHour);
+    QCOMPARE(minute, paddedMinute);
+}
+
+void TestTick::programLine_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("file and parameters") << "notepad.exe"
+                                         << "a.txt"
+                                         << "notepad.exe a.txt";
+    QTest::newRow("nothing stored") << "Click to set up program"
+                                    << ""
+                                    << "Click to set up program ";
+    QTest::newRow("both empty") << ""
+                                << ""
+                                << " ";
+}
+
+void TestTick::programLine()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, parameters);
+    QFETCH(QString, line);
+    QCOMPARE(::programLine(file, parameters), line);
 }
 
 void TestTick::clockText_data()
