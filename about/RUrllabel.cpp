@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 
 namespace {
@@ -34,7 +35,7 @@ void TRUrllabel::setMailSubject(const QString& subject)
         m_mailSubject = subject;
         return;
     }
-    platform().showMessage(QStringLiteral("Must be only on MAIL type"));
+    platform().showMessage(QCoreApplication::translate("TRUrllabel", "Must be only on MAIL type"));
 }
 
 QString TRUrllabel::address() const

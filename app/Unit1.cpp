@@ -103,7 +103,11 @@ void TForm1::FormCreate()
     runReported([] { Settings = new TRegIniFile(StoreName); }, &m_startUpReports);
     runReported(
         [this] {
-            const QString file = Settings->ReadString(section::Options, key::File, defaults::FileCaption);
+            // With nothing stored the line shows the hint of Prog, in the user's language:
+            // the same text as Prog's tooltip, so it shares that translation. Only shown,
+            // never stored.
+            const QString hint = QCoreApplication::translate("TForm1", defaults::FileCaption.data());
+            const QString file = Settings->ReadString(section::Options, key::File, hint);
             const QString params
                 = Settings->ReadString(section::Options, key::Params, defaults::ParamsCaption);
             Prog->setText(programLine(file, params));

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Platform.h"
+#include "platform/text/Translations.h"
 
 #include <exception>
 #include <QFont>
@@ -11,6 +12,9 @@ Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     initApplication();
+    // The user's language, before any window is made: the forms translate their texts
+    // when they are built.
+    installTranslations(messageLanguages());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
@@ -32,7 +36,7 @@ QString currentExceptionText()
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QCoreApplication::translate("Application", "Unknown error");
     }
 }
 

@@ -28,6 +28,9 @@ install_missing() {
 # What building and running Solvane needs.
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     fonts-liberation fonts-dejavu-core xdg-utils)
+# The translations are built with Qt's lupdate and lrelease; Qt's own translations give
+# the standard buttons in the user's language.
+BUILD_PACKAGES+=(qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
 # Runs natively where only a Wayland display is present.
 BUILD_PACKAGES+=(qt6-wayland)
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.

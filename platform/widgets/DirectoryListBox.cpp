@@ -84,6 +84,12 @@ private:
     mutable QIcon m_closed;
 };
 
+QString cannotOpenText(const QString& directory, int error)
+{
+    return QCoreApplication::translate("DirectoryListBox", "Cannot open the directory \"%1\": %2")
+        .arg(directory, QString::fromLocal8Bit(std::strerror(error)));
+}
+
 // Reads the sub-directories of a directory, or raises the error that stops entering it.
 QStringList readSubdirectories(const QString& directory)
 {
@@ -91,8 +97,7 @@ QStringList readSubdirectories(const QString& directory)
     DIR* handle = ::opendir(native.constData());
     if (!handle) {
         const int error = errno;
-        throw SolvaneError(QStringLiteral("Cannot open the directory \"%1\": %2")
-                               .arg(directory, QString::fromLocal8Bit(std::strerror(error))));
+        throw SolvaneError(cannotOpenText(directory, error));
     }
     ::closedir(handle);
     QDir dir(directory);
@@ -137,10 +142,7 @@ void DirectoryListBox::setDirectory(const QString& path)
         return;
     const QString target = normalized(path);
     if (!QFileInfo(target).isDir())
-        throw SolvaneError(
-            QStringLiteral("Cannot open the directory \"%1\": %2")
-                .arg(target,
-                    QString::fromLocal8Bit(std::strerror(QFileInfo::exists(target) ? ENOTDIR : ENOENT))));
+        throw SolvaneError(cannotOpenText(target, QFileInfo::exists(target) ? ENOTDIR : ENOENT));
     const QStringList subdirectories = readSubdirectories(target);
     const bool changed = target != m_directory;
     m_directory = target;

@@ -5,6 +5,10 @@ set -euo pipefail
 BIN="${SOLVANE_BIN_DIR:?SOLVANE_BIN_DIR must name the bin directory of the build}"
 WORK="$(mktemp -d)"
 export XDG_CONFIG_HOME="$WORK/config"
+# The checks read the program's English texts (window titles), whatever the machine's
+# language: its texts follow the messages locale.
+unset LANGUAGE
+export LC_MESSAGES=C
 mkdir -p "$XDG_CONFIG_HOME"
 PIDS=()
 

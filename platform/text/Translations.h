@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <QByteArray>
+#include <QStringList>
+
+// Reads one environment variable; empty when it is unset.
+using EnvironmentReader = std::function<QByteArray(const char*)>;
+
+// The languages the user wants the program's texts in, most wanted first, read as
+// desktop programs read them: the messages locale is the first set of LC_ALL, LC_MESSAGES
+// and LANG; LANGUAGE (a colon-separated list) comes before it, unless that locale is C
+// or POSIX, which keep every program in English. Codesets and modifiers are dropped
+// ("de_DE.UTF-8@euro" gives "de_DE").
+QStringList messageLanguages(const EnvironmentReader& environment);
+QStringList messageLanguages();
+
+// Installs the translation of Solvane's texts and Qt's own (the standard buttons) for the
+// first of the languages that has one; English, the texts' own language, ends the search.
+// Replaces what an earlier call installed; an empty list leaves every text in English.
+// Returns the language installed, or an empty text for English.
+QString installTranslations(const QStringList& languages);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The real binary in the user's language: with LANG=de_DE.UTF-8 the Options dialog and
+# the About window carry their German titles, with LANG=C their English ones. A
+# screenshot of the German dialog.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require xdotool import
+start_display
+
+shots="${SOLVANE_SCREENSHOT_DIR:-$WORK}"
+write_store <<STORE
+[Options]
+hour="$(hour_away)"
+min="5"
+[MainForm]
+top="100"
+left="100"
+[OptionsForm]
+top="150"
+left="320"
+STORE
+
+window_titled() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# $1 the language environment, $2 and $3 the titles the Options dialog and the About window carry.
+check_language() {
+    unset LANGUAGE LC_ALL LC_MESSAGES
+    export LANG="$1"
+    start_solvane
+    click_clock_window 88 90
+    wait_for 10 window_titled "$2" || fail "LANG=$1: no window titled '$2'; windows: $(window_names)"
+    import -window root "$shots/language-${1%%.*}.png" 2>/dev/null || true
+    xdotool mousemove --window "$SOLVANE_WINDOW" 20 70 click --repeat 2 --delay 60 1
+    wait_for 10 window_titled "$3" || fail "LANG=$1: no window titled '$3'; windows: $(window_names)"
+    stop_solvane
+    echo "LANG=$1: '$2' and '$3'"
+}
+
+check_language de_DE.UTF-8 Optionen Info
+check_language C Options About

@@ -1,0 +1,145 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>AboutPanel</name>
+    <message>
+        <source>Solvane</source>
+        <translation>Solvane</translation>
+    </message>
+    <message>
+        <source>Version 0.1 Beta</source>
+        <translation>Version 0.1 Beta</translation>
+    </message>
+    <message>
+        <source>By the Solvane team</source>
+        <translation>Vom Solvane-Team</translation>
+    </message>
+    <message>
+        <source>A program timer: at the start time it opens the program you chose, then it ends.</source>
+        <translation>Ein Programm-Wecker: Zur Startzeit öffnet er das gewählte Programm und beendet sich.</translation>
+    </message>
+    <message>
+        <source>Solvane team</source>
+        <translation>Solvane-Team</translation>
+    </message>
+</context>
+<context>
+    <name>Application</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>DirectoryListBox</name>
+    <message>
+        <source>Cannot open the directory &quot;%1&quot;: %2</source>
+        <translation>Das Verzeichnis „%1“ lässt sich nicht öffnen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Startzeit</translation>
+    </message>
+    <message>
+        <source>Click to set up start time</source>
+        <translation>Klicken, um die Startzeit einzustellen</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>Click to set up program</source>
+        <translation>Klicken, um das Programm einzustellen</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>TForm4</name>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>General &amp; Time</source>
+        <translation>Allgemein &amp; Zeit</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Start Time</source>
+        <translation>Startzeit</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Text Color</source>
+        <translation>Textfarbe</translation>
+    </message>
+    <message>
+        <source>Text Background</source>
+        <translation>Texthintergrund</translation>
+    </message>
+    <message>
+        <source>Skin Directory</source>
+        <translation>Skin-Verzeichnis</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Datei:</translation>
+    </message>
+    <message>
+        <source>Parameters:</source>
+        <translation>Parameter:</translation>
+    </message>
+</context>
+<context>
+    <name>TRUrllabel</name>
+    <message>
+        <source>Must be only on MAIL type</source>
+        <translation>Nur für den Typ MAIL</translation>
+    </message>
+</context>
+</TS>

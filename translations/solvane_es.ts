@@ -1,0 +1,145 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es">
+<context>
+    <name>AboutPanel</name>
+    <message>
+        <source>Solvane</source>
+        <translation>Solvane</translation>
+    </message>
+    <message>
+        <source>Version 0.1 Beta</source>
+        <translation>Versión 0.1 beta</translation>
+    </message>
+    <message>
+        <source>By the Solvane team</source>
+        <translation>Del equipo de Solvane</translation>
+    </message>
+    <message>
+        <source>A program timer: at the start time it opens the program you chose, then it ends.</source>
+        <translation>Un temporizador de programas: a la hora de inicio abre el programa elegido y termina.</translation>
+    </message>
+    <message>
+        <source>Solvane team</source>
+        <translation>Equipo Solvane</translation>
+    </message>
+</context>
+<context>
+    <name>Application</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Error desconocido</translation>
+    </message>
+</context>
+<context>
+    <name>DirectoryListBox</name>
+    <message>
+        <source>Cannot open the directory &quot;%1&quot;: %2</source>
+        <translation>No se puede abrir la carpeta «%1»: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Click to set up start time</source>
+        <translation>Pulse para fijar la hora de inicio</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programa</translation>
+    </message>
+    <message>
+        <source>Click to set up program</source>
+        <translation>Pulse para elegir el programa</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximizar</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>TForm4</name>
+    <message>
+        <source>Options</source>
+        <translation>Opciones</translation>
+    </message>
+    <message>
+        <source>General &amp; Time</source>
+        <translation>General y hora</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Programa</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Start Time</source>
+        <translation>Hora de inicio</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Text Color</source>
+        <translation>Color del texto</translation>
+    </message>
+    <message>
+        <source>Text Background</source>
+        <translation>Fondo del texto</translation>
+    </message>
+    <message>
+        <source>Skin Directory</source>
+        <translation>Carpeta del tema</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Archivo:</translation>
+    </message>
+    <message>
+        <source>Parameters:</source>
+        <translation>Parámetros:</translation>
+    </message>
+</context>
+<context>
+    <name>TRUrllabel</name>
+    <message>
+        <source>Must be only on MAIL type</source>
+        <translation>Solo para el tipo MAIL</translation>
+    </message>
+</context>
+</TS>
