@@ -20,17 +20,28 @@ left="320"
 STORE
 
 window_titled() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+# Clicks the start-time field until a window titled $1 shows: a click while the dialog is
+# shown only brings it to the front, so a click the window was not ready for is repeated.
+options_shown_by_click() {
+    click_clock_window 88 90
+    wait_for 2 window_titled "$1"
+}
+# The same with a double click on the background and the About window, which a second
+# double click does not show twice.
+about_shown_by_double_click() {
+    xdotool mousemove --window "$SOLVANE_WINDOW" 20 70 click --repeat 2 --delay 60 1
+    wait_for 2 window_titled "$1"
+}
 
 # $1 the language environment, $2 and $3 the titles the Options dialog and the About window carry.
 check_language() {
     unset LANGUAGE LC_ALL LC_MESSAGES
     export LANG="$1"
     start_solvane
-    click_clock_window 88 90
-    wait_for 10 window_titled "$2" || fail "LANG=$1: no window titled '$2'; windows: $(window_names)"
+    wait_for 15 options_shown_by_click "$2" || fail "LANG=$1: no window titled '$2'; windows: $(window_names)"
     import -window root "$shots/language-${1%%.*}.png" 2>/dev/null || true
-    xdotool mousemove --window "$SOLVANE_WINDOW" 20 70 click --repeat 2 --delay 60 1
-    wait_for 10 window_titled "$3" || fail "LANG=$1: no window titled '$3'; windows: $(window_names)"
+    wait_for 15 about_shown_by_double_click "$3" \
+        || fail "LANG=$1: no window titled '$3'; windows: $(window_names)"
     stop_solvane
     echo "LANG=$1: '$2' and '$3'"
 }
