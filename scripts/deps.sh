@@ -31,6 +31,8 @@ BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins l
 # The translations are built with Qt's lupdate and lrelease; Qt's own translations give
 # the standard buttons in the user's language.
 BUILD_PACKAGES+=(qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
+# The icon sizes are rendered from its SVG with rsvg-convert.
+BUILD_PACKAGES+=(librsvg2-bin)
 # Runs natively where only a Wayland display is present.
 BUILD_PACKAGES+=(qt6-wayland)
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
@@ -44,6 +46,8 @@ TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;
 # the Debian package's build (dpkg-shlibdeps) and inspection.
 TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
+# Debian's own checks of the package (lintian) and of the licence of every file (reuse).
+TEST_PACKAGES+=(lintian reuse)
 # Weston's X11 backend (weston as a client of Xvfb, which takes xdotool's pointer input).
 TEST_PACKAGES+=(libweston-10-0)
 # The fuzz targets are built with clang and libFuzzer (in libclang-rt-14-dev).

@@ -62,7 +62,8 @@ inline constexpr QLatin1String FileDialog { "" };
 inline constexpr QLatin1String ParamsDialog { "" };
 }
 
-// The default skin directory: the program directory followed by "skins/default".
+// The default skin directory: the program directory followed by "skins/default" when
+// that directory exists, else "skins/default" in the installed data directory.
 QString defaultSkinDirectory();
 
 // The skin directory as stored, or the default; read afresh at every call.

@@ -1,53 +1,59 @@
 #!/usr/bin/env bash
 # After install: the desktop entry, metainfo, manual page and icons are there and
-# valid; the program started through its bin/ link finds its default skin beside
-# itself (a header placed in the installed skins/default shows in the window), and
-# without a display it still opens the program at the start minute.
+# valid; the program finds its default skin in <prefix>/share/solvane (a header placed
+# there shows in the window), whether installed into a prefix or with prefix /usr into
+# a scratch root (DESTDIR); the window's WM_CLASS is the desktop entry's
+# StartupWMClass; and without a display it still opens the program at the start minute.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require xdotool convert import identify cmake desktop-file-validate appstreamcli man
+require xdotool xprop convert import identify cmake desktop-file-validate appstreamcli man
 start_display
 
 prefix="$WORK/prefix"
 cmake --install "$BIN/.." --prefix "$prefix" >"$WORK/install.log" || fail "install failed"
-[ -L "$prefix/bin/solvane" ] || fail "no bin/solvane link"
-for f in header.bmp Min.bmp Close.bmp Back.bmp; do
-    [ -f "$prefix/lib/solvane/skins/default/$f" ] || fail "skins/default/$f not installed"
+root="$WORK/root"
+DESTDIR="$root" cmake --install "$BIN/.." --prefix /usr >"$WORK/install-destdir.log" \
+    || fail "install into DESTDIR failed"
+for top in "$prefix" "$root/usr"; do
+    [ -f "$top/bin/solvane" ] && [ -x "$top/bin/solvane" ] || fail "no program $top/bin/solvane"
+    for f in header.bmp Min.bmp Close.bmp Back.bmp; do
+        [ -f "$top/share/solvane/skins/default/$f" ] || fail "$top/share/solvane/skins/default/$f not installed"
+    done
+    [ ! -e "$top/bin/skins" ] && [ ! -e "$top/lib" ] || fail "data installed outside share/ in $top"
 done
 share="$prefix/share"
-entry="$share/applications/org.example.Solvane.desktop"
-metainfo="$share/metainfo/org.example.Solvane.metainfo.xml"
+entry="$share/applications/org.example.solvane.desktop"
+metainfo="$share/metainfo/org.example.solvane.metainfo.xml"
 [ -f "$entry" ] || fail "no desktop entry"
 [ -f "$metainfo" ] || fail "no AppStream metainfo"
 [ -f "$share/man/man1/solvane.1.gz" ] || fail "no manual page"
+[ -f "$share/doc/solvane/copyright" ] && [ -f "$share/doc/solvane/changelog.gz" ] \
+    || fail "no copyright or changelog in share/doc/solvane"
+svg="$share/icons/hicolor/scalable/apps/solvane.svg"
+[ "$(identify -format '%m' "$svg" 2>/dev/null)" = SVG ] || fail "no scalable icon: $(identify "$svg" 2>&1)"
 for size in 16 22 24 32 48 64 128 256; do
     icon="$share/icons/hicolor/${size}x${size}/apps/solvane.png"
     [ "$(identify -format '%wx%h %[channels]' "$icon" 2>/dev/null)" = "${size}x${size} srgba" ] \
         || fail "no ${size}x${size} icon with transparency: $(identify "$icon" 2>&1)"
 done
-# The 32x32 icon is the icon bitmap itself, with its background made transparent.
-icon32="$share/icons/hicolor/32x32/apps/solvane.png"
-[ "$(pixel_at "$icon32" 16 16)" = "$(pixel_at "$SOLVANE_SOURCE_DIR/resources/icon.bmp" 16 16)" ] \
-    || fail "the 32x32 icon differs from the icon bitmap"
-[ "$(convert "$icon32" -format '%[fx:p{0,0}.a]' info:)" = 0 ] || fail "the icon's background is not transparent"
-desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
-appstreamcli validate --no-net "$metainfo" >"$WORK/appstream.log" 2>&1 \
-    || fail "appstreamcli rejects the metainfo: $(cat "$WORK/appstream.log")"
+# Rendered from the drawing, not blown up from a 16-colour bitmap: its edges are smooth,
+# the corners transparent.
+colours=$(identify -format '%k' "$share/icons/hicolor/256x256/apps/solvane.png")
+[ "$colours" -gt 64 ] || fail "the 256x256 icon has $colours colours: not rendered from the drawing"
+[ "$(convert "$share/icons/hicolor/256x256/apps/solvane.png" -format '%[fx:p{0,0}.a]' info:)" = 0 ] \
+    || fail "the icon's corner is not transparent"
+
+desktop-file-validate "$entry" >"$WORK/desktop.log" 2>&1 && [ ! -s "$WORK/desktop.log" ] \
+    || fail "desktop-file-validate: $(cat "$WORK/desktop.log")"
+# Pedantic: every remark (error, warning, info, pedantic) counts.
+appstreamcli validate --pedantic --no-net "$metainfo" >"$WORK/appstream.log" 2>&1 \
+    && ! grep -q '^[EWIP]: ' "$WORK/appstream.log" \
+    || fail "appstreamcli validate --pedantic: $(cat "$WORK/appstream.log")"
 man --warnings=w -l -Tutf8 "$share/man/man1/solvane.1.gz" >/dev/null 2>"$WORK/man.log" || fail "man cannot show the page"
 [ ! -s "$WORK/man.log" ] || fail "the manual page has faults: $(cat "$WORK/man.log")"
 grep -qxF 'Exec=solvane' "$entry" || fail "the desktop entry does not start solvane"
 [ "$(sed -n 's/^Icon=//p' "$entry")" = solvane ] || fail "the desktop entry names another icon"
 
-# Mark the installed default skin with another header, to see which one is loaded.
-cp "$BIN/skins/ocean/header.bmp" "$prefix/lib/solvane/skins/default/header.bmp"
-write_store <<STORE
-[Options]
-hour="$(hour_away)"
-[MainForm]
-top="50"
-left="60"
-STORE
-BIN="$prefix/bin" start_solvane
-shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/installed.png"
+# Each install's default skin marked with another header, to see which one is loaded.
 want=$(pixel_at "$BIN/skins/ocean/header.bmp" 5 5)
 # Whether a new screenshot shows the marked header; the window is painted a moment
 # after it is mapped.
@@ -56,8 +62,25 @@ header_drawn() {
     got=$(pixel_at "$shot" 65 55)
     [ "$got" = "$want" ]
 }
-wait_for 10 header_drawn || fail "header pixel is $got, the installed default skin has $want"
-stop_solvane
+program_dir="$BIN"
+for top in "$prefix" "$root/usr"; do
+    cp "$program_dir/skins/ocean/header.bmp" "$top/share/solvane/skins/default/header.bmp"
+    write_store <<STORE
+[Options]
+hour="$(hour_away)"
+[MainForm]
+top="50"
+left="60"
+STORE
+    BIN="$top/bin" start_solvane
+    shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/installed-${top##*/}.png"
+    wait_for 10 header_drawn || fail "header pixel is $got, the default skin in $top/share/solvane has $want"
+    # GNOME on X11 matches the window to its desktop entry by this name.
+    wm_class=$(xprop -id "$SOLVANE_WINDOW" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+    [ "$wm_class" = "$(sed -n 's/^StartupWMClass=//p' "$entry")" ] \
+        || fail "the window's WM_CLASS is $(xprop -id "$SOLVANE_WINDOW" WM_CLASS), the desktop entry's StartupWMClass differs"
+    stop_solvane
+done
 
 # Without a display, the installed program still opens the program at the start minute.
 export SOLVANE_RECORDER_OUT="$WORK/recorded"

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# The Debian package built with CPack: it holds the program, its skins, the desktop
-# files, icons and manual page; it depends on the libraries dpkg-shlibdeps finds plus
-# a font and xdg-utils, all of which this Debian system satisfies; the program
-# unpacked from it runs and finds its default skin.
+# The Debian package built with CPack: lintian (Debian's own check, pedantic) finds
+# nothing but what packaging/lintian-overrides explains; it holds the program, its
+# skins in /usr/share/solvane, the desktop files, icons, manual page, copyright and
+# changelog; it depends on the libraries dpkg-shlibdeps finds plus a font and
+# xdg-utils, all of which this Debian system satisfies; the program unpacked from it
+# runs.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require cpack dpkg-deb dpkg-shlibdeps dpkg-checkbuilddeps file
+require cpack dpkg-deb dpkg-shlibdeps dpkg-checkbuilddeps file lintian
 
 cpack -G DEB --config "$BIN/../CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.log" 2>&1 \
     || fail "cpack failed: $(cat "$WORK/cpack.log")"
 deb=$(ls "$WORK"/deb/solvane_1.0.0.0_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no solvane_1.0.0.0 package: $(ls "$WORK/deb")"
+
+# Every tag counts, down to info and pedantic ones; experimental ones too.
+lintian -EIL +pedantic --tag-display-limit 0 --fail-on error,warning,info,pedantic,experimental \
+    "$deb" >"$WORK/lintian.log" 2>&1 && ! grep -q '^[EWIPX]: ' "$WORK/lintian.log" \
+    || fail "lintian: $(cat "$WORK/lintian.log")"
 
 [ "$(dpkg-deb -f "$deb" Package)" = solvane ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0.0 ] || fail "wrong version"
@@ -22,15 +29,16 @@ printf 'Source: solvane\n\nPackage: solvane\nArchitecture: any\n' >"$WORK/contro
 dpkg-checkbuilddeps -d "$depends" "$WORK/control" || fail "this system does not satisfy the dependencies"
 
 dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' >"$WORK/contents"
-for path in ./usr/lib/solvane/solvane ./usr/lib/solvane/skins/default/header.bmp \
-    ./usr/lib/solvane/skins/default/Back.bmp ./usr/share/applications/org.example.Solvane.desktop \
-    ./usr/share/metainfo/org.example.Solvane.metainfo.xml ./usr/share/man/man1/solvane.1.gz \
-    ./usr/share/icons/hicolor/16x16/apps/solvane.png ./usr/share/icons/hicolor/256x256/apps/solvane.png; do
+for path in ./usr/bin/solvane ./usr/share/solvane/skins/default/header.bmp \
+    ./usr/share/solvane/skins/default/Back.bmp ./usr/share/applications/org.example.solvane.desktop \
+    ./usr/share/metainfo/org.example.solvane.metainfo.xml ./usr/share/man/man1/solvane.1.gz \
+    ./usr/share/icons/hicolor/16x16/apps/solvane.png ./usr/share/icons/hicolor/256x256/apps/solvane.png \
+    ./usr/share/icons/hicolor/scalable/apps/solvane.svg ./usr/share/doc/solvane/copyright \
+    ./usr/share/doc/solvane/changelog.gz ./usr/share/lintian/overrides/solvane; do
     grep -qxF "$path" "$WORK/contents" || fail "$path is not in the package"
 done
-grep -qxF './usr/bin/solvane -> ../lib/solvane/solvane' "$WORK/contents" || fail "no usr/bin/solvane link"
-! grep -q 'launchrecorder\|makeicons\|tst_' "$WORK/contents" || fail "test or build tools in the package"
-
+! grep -q '^\./usr/lib/' "$WORK/contents" || fail "files in /usr/lib: $(grep '^\./usr/lib/' "$WORK/contents")"
+! grep -q 'launchrecorder\|tst_' "$WORK/contents" || fail "test or build tools in the package"
 root="$WORK/unpacked"
 dpkg-deb -x "$deb" "$root"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/solvane" --version)" = "solvane 1.0.0.0" ] \

@@ -83,8 +83,8 @@ wait_for 10 test -s "$WORK/recorded" || fail "nothing was launched"
 wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "solvane did not end after the launch"
 wait "$pid" || fail "solvane exited with status $?"
 cat "$WORK/recorded"
-grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org.example.Solvane")' "$WORK/protocol.log" \
-    || fail "no Wayland toplevel with the app id org.example.Solvane"
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org.example.solvane")' "$WORK/protocol.log" \
+    || fail "no Wayland toplevel with the app id org.example.solvane"
 grep -qxF 'arg:"a b"' "$WORK/recorded" || fail "the parameters did not arrive as one argument"
 ! grep -q '^qpa:' "$WORK/recorded" || fail "the launched program was forced onto Solvane's platform"
 

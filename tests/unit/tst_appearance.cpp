@@ -38,6 +38,8 @@ private Q_SLOTS:
     void hostileFilesFailLikeMissingOnes_data();
     void hostileFilesFailLikeMissingOnes();
     void skinDirectoryIsReadFromTheStore();
+    void defaultSkinBesideTheProgramOrInTheDataDirectory_data();
+    void defaultSkinBesideTheProgramOrInTheDataDirectory();
 
 private:
     // A plain bitmap of one colour, written as a BMP file.
@@ -357,6 +359,33 @@ void TestAppearance::skinDirectoryIsReadFromTheStore()
     QCOMPARE(m_form->Start->fontColor(), QColor(0, 255, 255));
     QCOMPARE(m_form->Prog->color(), QColor(0, 0, 128));
     QVERIFY((*m_platform)->errors.isEmpty());
+}
+
+void TestAppearance::defaultSkinBesideTheProgramOrInTheDataDirectory_data()
+{
+    QTest::addColumn<QString>("besideTheProgram");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("build tree: beside the program") << "dir" << "prefix/bin/skins/default";
+    QTest::newRow("installed: in the data directory") << "" << "prefix/share/solvane/skins/default";
+    QTest::newRow("a file in the way is no skin") << "file" << "prefix/share/solvane/skins/default";
+}
+
+void TestAppearance::defaultSkinBesideTheProgramOrInTheDataDirectory()
+{
+    QFETCH(QString, besideTheProgram);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir prefix(root.filePath(QStringLiteral("prefix")));
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin/skins"))));
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/solvane/skins/default"))));
+    const QString beside = prefix.filePath(QStringLiteral("bin/skins/default"));
+    if (besideTheProgram == QLatin1String("dir"))
+        QVERIFY(QDir().mkpath(beside));
+    else if (besideTheProgram == QLatin1String("file"))
+        QVERIFY(QFile(beside).open(QIODevice::WriteOnly));
+    (*m_platform)->programDir = prefix.filePath(QStringLiteral("bin")) + QLatin1Char('/');
+    QCOMPARE(settings::defaultSkinDirectory(), root.filePath(expected));
 }
 
 int main(int argc, char** argv)
