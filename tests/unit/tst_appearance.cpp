@@ -363,11 +363,14 @@ void TestAppearance::skinDirectoryIsReadFromTheStore()
 
 void TestAppearance::defaultSkinBesideTheProgramOrInTheDataDirectory_data()
 {
+    // What lies at <program directory>/skins/default, and where the default skin is then.
     QTest::addColumn<QString>("besideTheProgram");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("build tree: beside the program") << "dir" << "prefix/bin/skins/default";
-    QTest::newRow("installed: in the data directory") << "" << "prefix/share/solvane/skins/default";
-    QTest::newRow("a file in the way is no skin") << "file" << "prefix/share/solvane/skins/default";
+    const QString beside = QStringLiteral("prefix/bin/skins/default");
+    const QString installed = QStringLiteral("prefix/share/solvane/skins/default");
+    QTest::newRow("build tree: a directory") << QStringLiteral("dir") << beside;
+    QTest::newRow("installed: nothing") << QString() << installed;
+    QTest::newRow("a file is no skin") << QStringLiteral("file") << installed;
 }
 
 void TestAppearance::defaultSkinBesideTheProgramOrInTheDataDirectory()
