@@ -46,8 +46,9 @@ TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;
 # the Debian package's build (dpkg-shlibdeps) and inspection.
 TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
-# Debian's own checks of the package (lintian) and of the licence of every file (reuse).
-TEST_PACKAGES+=(lintian reuse)
+# Debian's own checks of the package (lintian, python3-debian for its copyright file)
+# and of the licence of every file (reuse).
+TEST_PACKAGES+=(lintian python3-debian reuse)
 # Weston's X11 backend (weston as a client of Xvfb, which takes xdotool's pointer input).
 TEST_PACKAGES+=(libweston-10-0)
 # The fuzz targets are built with clang and libFuzzer (in libclang-rt-14-dev).

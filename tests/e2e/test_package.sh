@@ -6,7 +6,7 @@
 # xdg-utils, all of which this Debian system satisfies; the program unpacked from it
 # runs.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require cpack dpkg-deb dpkg-shlibdeps dpkg-checkbuilddeps file lintian
+require cpack dpkg-deb dpkg-shlibdeps dpkg-checkbuilddeps dpkg-parsechangelog file lintian
 
 cpack -G DEB --config "$BIN/../CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.log" 2>&1 \
     || fail "cpack failed: $(cat "$WORK/cpack.log")"
@@ -45,6 +45,20 @@ done
 ! grep -q 'launchrecorder\|tst_' "$WORK/contents" || fail "test or build tools in the package"
 root="$WORK/unpacked"
 dpkg-deb -x "$deb" "$root"
+# The copyright file in the machine-readable format, as python3-debian reads it
+# strictly, with a licence text for every licence it names; the changelog as dpkg
+# reads it, of the package's version.
+/usr/bin/python3 - "$root/usr/share/doc/solvane/copyright" <<'PYTHON' || fail "the copyright file is not machine-readable"
+import sys
+from debian import copyright
+with open(sys.argv[1]) as f:
+    c = copyright.Copyright(f, strict=True)
+named = {p.license.synopsis for p in c.all_files_paragraphs()}
+texts = {p.license.synopsis for p in c.all_license_paragraphs()}
+assert named and named <= texts, (named, texts)
+PYTHON
+zcat "$root/usr/share/doc/solvane/changelog.gz" >"$WORK/changelog"
+[ "$(dpkg-parsechangelog -l "$WORK/changelog" -S Version)" = 1.0.0.0 ] || fail "the changelog is not of version 1.0.0.0"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/solvane" --version)" = "solvane 1.0.0.0" ] \
     || fail "the packaged program does not run"
 echo "PASS"
