@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // How close to the wall-clock second the clock window's ticks land, and whether the
 // shown time ever repeats or skips a second. Runs the real window and timer on the
 // offscreen platform with its own temporary settings directory.

@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 """Footprint of running programs from /proc: RSS and PSS, then processor time and
 wake-ups (context switches of all threads) over an idle interval.
   footprint.py SECONDS NAME=PID...     the first program is the reference of the ratios"""

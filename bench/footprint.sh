@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Footprint under Xvfb, Solvane beside `xclock -digital -update 1` and a minimal Qt 6
 # widget program (bench/minimalqt.cpp), idle and setting its label to the time once a
 # second (with QT_XCB_NO_MITSHM=1, as Solvane), all in one run:

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Launch latency: milliseconds from the start minute to the moment the launched program
 # runs, for the real solvane binary, for atd (Debian's at) and for the limit, a C program
 # that sleeps to the minute with clock_nanosleep(TIMER_ABSTIME) and then forks and execs.

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Shared by the benchmark scripts: installs what they need, builds Solvane and the
 # bench helpers in build-bench/, starts private X servers, and cleans up after itself.
 set -euo pipefail

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // The smallest Qt 6 widget program of its kind: one label in a window, for comparing
 // Solvane's footprint with what Qt itself costs. With --tick a 65 x 20 label in a window
 // of Solvane's size shows the time of day, set once a second: what a Qt clock costs at

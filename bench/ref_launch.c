@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 /* The limit of a launch at the minute: sleep to an absolute time on the wall clock,
  * then fork and exec the payload.
  *   ref_launch EPOCH_SECOND PROGRAM [ARG...] */

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // The settings store's reliability battery: concurrent writers and readers, writers
 // killed mid-write, a failure at every file operation of a write, and full, limited,
 // read-only and inode-less file systems. Prints one line per measurement and exits

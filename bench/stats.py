@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 """Prints min, median, p90, p99 and max of named series side by side, with the ratio
 of each to the first (the reference) series.
   stats.py UNIT NAME=FILE [NAME=FILE...]   one number a line in each FILE"""

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Tick phase, measured from outside: the X server's damage events of the Solvane window
 # (only its Time field changes once running) and of `xclock -digital -update 1`, both
 # on one Xvfb at the same time. Prints the milliseconds from the wall-clock second to

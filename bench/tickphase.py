@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 """Turns damage events ("WINDOW EPOCH_NS WIDTHxHEIGHT" lines) into the phase of each window's
 repaints after the wall-clock second, and counts skipped and repeated seconds: the
 second a repaint shows is taken as the one it lands in.

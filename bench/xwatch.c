@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 /* Watches X windows from outside the programs that own them.
  *   xwatch damage SECONDS WINDOW...   prints "WINDOW EPOCH_NS WIDTHxHEIGHT" for every damage
  *                                     of a window

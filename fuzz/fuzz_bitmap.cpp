@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // The skin bitmap check and loader on any file content, under a memory limit (run.sh
 // passes -rss_limit_mb and -malloc_limit_mb): a picture that loads passed the header
 // check and stays within the size bound.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // The command-line splitter against a reference of the Windows command-line rules,
 // written as a plain state machine: blanks and tabs outside quotes separate arguments;
 // a double quote toggles quoting and is dropped; inside quotes "" gives one literal

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // The store text: reading, finding and the one-line edit, on any bytes. Properties:
 // - a value written reads back as written (unless the edit is refused);
 // - every other value reads as before;

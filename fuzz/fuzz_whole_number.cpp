@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // The whole-number text against a small reference of its rules: optional leading
 // spaces; an optional sign and decimal digits in the signed 32-bit range, or "$", "x",
 // "X", "0x", "0X" and hexadecimal digits taken as a 32-bit pattern; nothing after.

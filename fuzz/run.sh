@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Builds the libFuzzer targets with clang, or runs them on their seed corpora.
 #   fuzz/run.sh BUILD_DIR build
 #   fuzz/run.sh BUILD_DIR run SECONDS [TARGET...]

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Adds the SPDX licence lines to the top of each file named, or, without arguments,
 # of every tracked file, where they are missing and .reuse/dep5 does not cover it. The lines
 # go after a shebang or an XML declaration, in the file's comment syntax.

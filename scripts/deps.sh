@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Installs the Debian packages named in its arguments that are not installed yet,
 # saying which; does nothing when all are there. Sourced by run.sh and test.sh.
 install_missing() {

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # How the files of the repository carry their licence: two SPDX lines near the top, in
 # the file's own comment syntax. Files that cannot carry a comment are covered by
 # .reuse/dep5 instead. Sourced by scripts/add-licence-header.sh and

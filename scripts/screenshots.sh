@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Makes the README's screenshots under a private Xvfb with openbox: the clock window and
 # the Options dialog, with a sample start time and program. Writes docs/screenshots/.
 set -euo pipefail

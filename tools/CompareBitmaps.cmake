@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Runs the bitmap generator into a fresh tree and compares its output with the bitmaps
 # of the source tree (resources/*.bmp, skins/*/*.bmp): the same files, byte for byte.
 #   cmake -DGENERATOR=<makebitmaps> -DSOURCE_DIR=<source tree> -DWORK_DIR=<scratch> -P CompareBitmaps.cmake

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Shared by the end-to-end tests: a private X server with a window manager, a
 # temporary settings directory, and small checks. Source it, then call start_display.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 """A StatusNotifierItem host for the end-to-end tests: owns org.kde.StatusNotifierWatcher
 on the session bus, says that a host is registered, and writes every item's registration
 and disappearance to the log file given as its argument, one line each:

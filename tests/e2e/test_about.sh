@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The About window from the clock window's background: a double click there shows one
 # About window at its size, a double click on the header or a clock field does not; its
 # mail link turns red under the pointer and opens a mail to the team; OK and Enter close

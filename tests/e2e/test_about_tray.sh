@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # "About" from the tray menu shows the About window while the clock window stays hidden
 # and the icon stays; closing the About window changes neither, and solvane runs on.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The launch while the clock window is hidden to an XEmbed tray: the program is opened,
 # the icon is gone, the application has ended and the stored position is unchanged.
 # The start time is set to the current minute in the Options dialog, which stays

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The tray on a StatusNotifierItem host: a private session bus with a watcher of our own
 # and no XEmbed tray. The hide picture registers the item (the window's icon, tip
 # "Solvane"); the host's activate request does nothing; its context-menu request opens

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The clock window's own chrome on a desktop with no tray: the header strip drags the
 # window, the hide picture keeps it shown and says why, the close picture stores the
 # position the next start opens at, and a failed store write keeps the window open.

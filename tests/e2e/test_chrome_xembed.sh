@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The tray on an XEmbed tray host (trayer): the hide picture hides the clock window and
 # shows the icon; a left click and a double click on it do nothing; a right-button press
 # opens the menu at the pointer; "Maximize" brings the window back and removes the icon;

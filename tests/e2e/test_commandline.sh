@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # --help and --version print and exit at once, with no display at all; other arguments
 # are ignored. Under X11 without XDG_RUNTIME_DIR, start-up prints nothing.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The real binary under the error box of its own tick: the clock goes on, and a start
 # minute reached while the box is open launches the program line mended meanwhile and
 # ends the application, box and all, without anyone pressing OK.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # After install: the desktop entry, metainfo, manual page and icons are there and
 # valid; the program finds its default skin in <prefix>/share/solvane (a header placed
 # there shows in the window), whether installed into a prefix or with prefix /usr into

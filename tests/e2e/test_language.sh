@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The real binary in the user's language: with LANG=de_DE.UTF-8 the Options dialog and
 # the About window carry their German titles, with LANG=C their English ones. A
 # screenshot of the German dialog.

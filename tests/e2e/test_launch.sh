@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The real binary, its store set to the current minute and the launch recorder as the
 # program: it opens the recorder once, with the parameters as one argument in the
 # working directory, and ends; the recorder outlives it.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The Options dialog of the real binary: a click on the start time opens it, a second
 # click only brings it to the front, and a close by the window manager stores the typed
 # start time, which the clock window shows at once. A screenshot of each page.

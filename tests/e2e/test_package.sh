@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The Debian package built with CPack: lintian (Debian's own check, pedantic) finds
 # nothing but what packaging/lintian-overrides explains; it holds the program, its
 # skins in /usr/share/solvane, the desktop files, icons, manual page, copyright and

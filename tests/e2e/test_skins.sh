@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Each shipped skin, with the first colours its README suggests: the window shows the
 # skin's header and background and the fields in those colours.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # With only a Wayland display (weston, headless), Solvane runs on the Wayland platform:
 # its window is mapped and shows the default skin, the clock ticks, start-up prints
 # nothing, and at the start minute the launch fires and Solvane ends; the window is a

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The clock window's chrome on the Wayland platform, driven through a compositor that
 # takes real pointer input (weston's X11 backend on a private Xvfb; Solvane itself has no
 # X display): a press in the header strip moves the window through weston, a press

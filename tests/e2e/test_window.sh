@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # The real binary opens its borderless clock window where the store says, shows the
 # start time and the current time, and leaves the store untouched.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Dependencies run one way: platform <- settings <- appearance <- about <- options <- app.
 # Fails when a file includes a header of a higher layer, when the platform layer's
 # interface reaches into its Linux implementation, or when a header other than a form's

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Every tracked file of the repository $1 names its licence: the SPDX lines at its top,
 # or, for files that cannot carry a comment, a pattern of .reuse/dep5. Names each file
 # that does neither. Then reuse (the REUSE specification's own tool) lints a copy of

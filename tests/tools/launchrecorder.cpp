@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // Stands in for a launched program: appends what it was started with to the file
 // named by SOLVANE_RECORDER_OUT, so tests can check the exact argument vector, the
 // working directory, standard input, a forced Qt platform and the detachment.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // Writes the program's bitmaps into a source tree: the four built-in pictures of the
 // clock window, the About window's clock picture and the icon (resources/), and the
 // shipped skins (skins/). Everything is drawn pixel by pixel, so the output is the
