@@ -20,6 +20,7 @@
 #include "settings/Settings.h"
 
 #include <cstdio>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -44,7 +45,11 @@ TForm1::TForm1(QWidget* parent)
     Form1 = this;
     setupUi(this);
     // The built-in pictures, read as the bitmaps they are.
-    setWindowIcon(QIcon(QPixmap::fromImage(readOwnBitmap(QStringLiteral(":/images/icon.bmp")))));
+    // The icon of the clock window is the application's: every window of Solvane (the
+    // About window, the error and message boxes) carries it.
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(readOwnBitmap(QStringLiteral(":/images/icon.bmp")))));
+    setWindowIcon(QApplication::windowIcon());
     Image5->setPicture(readOwnBitmap(QStringLiteral(":/images/Back.bmp")));
     Image1->setPicture(readOwnBitmap(QStringLiteral(":/images/header.bmp")));
     Image2->setPicture(readOwnBitmap(QStringLiteral(":/images/Min.bmp")));
@@ -65,6 +70,16 @@ TForm1::TForm1(QWidget* parent)
     Timer1->start();
     connect(Start, &LabelControl::clicked, this, &TForm1::StartClick);
     connect(Prog, &LabelControl::clicked, this, &TForm1::ProgClick);
+    // What acts on a click is reached from the keyboard too: the window's focus starts on
+    // the start time; Tab goes on to the program line, then the hide and close pictures.
+    Start->setActivatable(true);
+    Prog->setActivatable(true);
+    Image2->setActivatable(true);
+    Image3->setActivatable(true);
+    setTabOrder(Start, Prog);
+    setTabOrder(Prog, Image2);
+    setTabOrder(Image2, Image3);
+    Start->setFocus();
 
     FormCreate();
     m_created = true;

@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/image/BmpCheck.h"
 #include "platform/text/TimeFormat.h"
+#include "platform/widgets/ClickTracker.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/FileListBox.h"
@@ -16,7 +17,9 @@
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedLayout>
@@ -92,6 +95,17 @@ TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
 
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     TreeView1->viewport()->installEventFilter(this);
+    TreeView1->installEventFilter(this);
+    // The scroll area that holds the pages is no stop of the Tab key; the tree has the
+    // focus first.
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    TreeView1->setFocus();
+    // The colour boxes keep what is typed, as typed: no completion from their items, and
+    // Enter adds nothing to the list.
+    for (QComboBox* box : { ComboBox1, ComboBox2 }) {
+        box->setCompleter(nullptr);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
 
     FormCreate();
 }
@@ -217,6 +231,13 @@ void TForm4::closeEvent(QCloseEvent* event)
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event)
 {
+    // Enter or Space on the tree shows the selected node's page, as a double click does;
+    // the arrow keys only move the selection.
+    if (watched == TreeView1 && event->type() == QEvent::KeyPress
+        && isActivationKey(static_cast<QKeyEvent*>(event))) {
+        TreeView1DblClick();
+        return true;
+    }
     if (watched == TreeView1->viewport()) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             // The first click of the double click has selected the node under the mouse.

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "platform/text/Translations.h"
+#include "platform/widgets/ControlAccessible.h"
 
 #include <exception>
 #include <QFont>
@@ -76,6 +77,7 @@ void initApplication()
     // on the machine. Liberation Sans is about as wide, so the captions fit their boxes.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
         { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
+    installControlAccessibility();
     // Form1 ends the application explicitly; hiding it to the tray or closing the About
     // window must not.
     QGuiApplication::setQuitOnLastWindowClosed(false);

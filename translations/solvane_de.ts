@@ -83,6 +83,10 @@
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Hide to tray</source>
+        <translation>In den Infobereich</translation>
+    </message>
 </context>
 <context>
     <name>TForm4</name>
@@ -133,6 +137,50 @@
     <message>
         <source>Parameters:</source>
         <translation>Parameter:</translation>
+    </message>
+    <message>
+        <source>Start hour</source>
+        <translation>Startstunde</translation>
+    </message>
+    <message>
+        <source>Start minute</source>
+        <translation>Startminute</translation>
+    </message>
+    <message>
+        <source>Text colour</source>
+        <translation>Textfarbe</translation>
+    </message>
+    <message>
+        <source>Background colour</source>
+        <translation>Hintergrundfarbe</translation>
+    </message>
+    <message>
+        <source>Skin directory</source>
+        <translation>Skin-Verzeichnis</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Parameters</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Program directory</source>
+        <translation>Programmverzeichnis</translation>
+    </message>
+    <message>
+        <source>Program file list</source>
+        <translation>Programmdateien</translation>
+    </message>
+    <message>
+        <source>File type</source>
+        <translation>Dateityp</translation>
     </message>
 </context>
 <context>

@@ -83,6 +83,10 @@
         <source>Close</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>Hide to tray</source>
+        <translation>Ocultar en la bandeja</translation>
+    </message>
 </context>
 <context>
     <name>TForm4</name>
@@ -133,6 +137,50 @@
     <message>
         <source>Parameters:</source>
         <translation>Parámetros:</translation>
+    </message>
+    <message>
+        <source>Start hour</source>
+        <translation>Hora de inicio</translation>
+    </message>
+    <message>
+        <source>Start minute</source>
+        <translation>Minuto de inicio</translation>
+    </message>
+    <message>
+        <source>Text colour</source>
+        <translation>Color del texto</translation>
+    </message>
+    <message>
+        <source>Background colour</source>
+        <translation>Color de fondo</translation>
+    </message>
+    <message>
+        <source>Skin directory</source>
+        <translation>Carpeta del tema</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Unidad</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Archivo</translation>
+    </message>
+    <message>
+        <source>Parameters</source>
+        <translation>Parámetros</translation>
+    </message>
+    <message>
+        <source>Program directory</source>
+        <translation>Carpeta del programa</translation>
+    </message>
+    <message>
+        <source>Program file list</source>
+        <translation>Archivos del programa</translation>
+    </message>
+    <message>
+        <source>File type</source>
+        <translation>Tipo de archivo</translation>
     </message>
 </context>
 <context>

@@ -83,6 +83,10 @@
         <source>Close</source>
         <translation>Fermer</translation>
     </message>
+    <message>
+        <source>Hide to tray</source>
+        <translation>Réduire dans la zone de notification</translation>
+    </message>
 </context>
 <context>
     <name>TForm4</name>
@@ -133,6 +137,50 @@
     <message>
         <source>Parameters:</source>
         <translation>Paramètres :</translation>
+    </message>
+    <message>
+        <source>Start hour</source>
+        <translation>Heure de départ</translation>
+    </message>
+    <message>
+        <source>Start minute</source>
+        <translation>Minute de départ</translation>
+    </message>
+    <message>
+        <source>Text colour</source>
+        <translation>Couleur du texte</translation>
+    </message>
+    <message>
+        <source>Background colour</source>
+        <translation>Couleur du fond</translation>
+    </message>
+    <message>
+        <source>Skin directory</source>
+        <translation>Dossier du thème</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Lecteur</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>Parameters</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Program directory</source>
+        <translation>Dossier du programme</translation>
+    </message>
+    <message>
+        <source>Program file list</source>
+        <translation>Fichiers du programme</translation>
+    </message>
+    <message>
+        <source>File type</source>
+        <translation>Type de fichier</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRect>
 
@@ -28,3 +29,11 @@ public:
 private:
     bool m_pressed = false;
 };
+
+// The keys that run the click of a focused control, as they press a focused button.
+inline bool isActivationKey(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}

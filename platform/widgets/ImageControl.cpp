@@ -4,6 +4,7 @@
 #include "platform/widgets/ImageControl.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -84,4 +85,19 @@ void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         Q_EMIT doubleClicked();
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void ImageControl::setActivatable(bool on)
+{
+    m_activatable = on;
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ImageControl::keyPressEvent(QKeyEvent* event)
+{
+    if (m_activatable && isActivationKey(event)) {
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -30,6 +30,13 @@ public:
     // A picture read from a file: its colours are kept exactly, whatever its alpha said.
     void setPicture(const QImage& picture);
 
+    // A picture that acts on a click can be reached from the keyboard and by assistive
+    // technology: it takes the focus, Enter or Space emit clicked(), and its accessible
+    // interface offers the press action.
+    bool activatable() const { return m_activatable; }
+    void setActivatable(bool on);
+    void activate() { Q_EMIT clicked(); }
+
 Q_SIGNALS:
     void clicked();
     void doubleClicked();
@@ -39,6 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // With autoSize on, takes the picture's size, keeping the top-left corner.
@@ -48,5 +56,6 @@ private:
     QPixmap m_picture;
     bool m_autoSize = false;
     bool m_stretch = false;
+    bool m_activatable = false;
     ClickTracker m_click;
 };

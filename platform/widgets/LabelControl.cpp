@@ -6,6 +6,8 @@
 #include "platform/widgets/PaletteColor.h"
 #include "platform/widgets/WidgetFont.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 LabelControl::LabelControl(QWidget* parent)
@@ -53,6 +55,26 @@ void LabelControl::setText(const QString& text)
 {
     QLabel::setText(text);
     fitToText();
+    // Assistive technology reads the caption as the description of a named label.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void LabelControl::setActivatable(bool on)
+{
+    m_activatable = on;
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void LabelControl::keyPressEvent(QKeyEvent* event)
+{
+    if (m_activatable && isActivationKey(event)) {
+        activate();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 void LabelControl::fitToText()

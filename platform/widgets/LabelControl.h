@@ -31,6 +31,14 @@ public:
 
     void setText(const QString& text);
 
+    // A label that acts on a click can be reached from the keyboard and by assistive
+    // technology: it takes the focus, Enter or Space runs its click, and its accessible
+    // interface offers the press action.
+    bool activatable() const { return m_activatable; }
+    void setActivatable(bool on);
+    // Runs the click processing, as a click with the mouse does.
+    void activate() { Click(); }
+
 Q_SIGNALS:
     void clicked();
 
@@ -40,11 +48,13 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void fitToText();
 
     bool m_autoSize = false;
+    bool m_activatable = false;
     ClickTracker m_click;
 };

@@ -64,6 +64,10 @@ void collect(QWidget* window, ShownTexts& texts)
     texts[pathOf(window) + QStringLiteral("#title")]
         = { contextOf(window), window->windowTitle(), window, ShownText::WindowTitle };
     for (QWidget* w : window->findChildren<QWidget*>()) {
+        // What assistive technology reads out.
+        if (!w->accessibleName().isEmpty())
+            texts[pathOf(w) + QStringLiteral("#name")]
+                = { contextOf(w), w->accessibleName(), w, ShownText::WindowTitle };
         const QString name = w->objectName();
         if (name == QLatin1String("Time") || name == QLatin1String("Start") || name == QLatin1String("Prog"))
             continue;
