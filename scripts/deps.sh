@@ -44,6 +44,8 @@ TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
 TEST_PACKAGES+=(clang-format)
 # A private session bus and the StatusNotifierItem host of the tray checks (Python).
 TEST_PACKAGES+=(dbus dbus-bin python3 python3-dbus python3-gi)
+# The accessibility bus and the screen reader's view of the windows (AT-SPI, from Python).
+TEST_PACKAGES+=(at-spi2-core python3-pyatspi)
 # The memory checker of the bitmap test, and every locale, for the time separator table.
 TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;

@@ -182,6 +182,10 @@
         <source>File type</source>
         <translation>Dateityp</translation>
     </message>
+    <message>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
 </context>
 <context>
     <name>TRUrllabel</name>

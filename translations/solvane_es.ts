@@ -182,6 +182,10 @@
         <source>File type</source>
         <translation>Tipo de archivo</translation>
     </message>
+    <message>
+        <source>Pages</source>
+        <translation>Páginas</translation>
+    </message>
 </context>
 <context>
     <name>TRUrllabel</name>

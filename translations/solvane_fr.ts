@@ -182,6 +182,10 @@
         <source>File type</source>
         <translation>Type de fichier</translation>
     </message>
+    <message>
+        <source>Pages</source>
+        <translation>Pages</translation>
+    </message>
 </context>
 <context>
     <name>TRUrllabel</name>

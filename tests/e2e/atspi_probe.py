@@ -1,0 +1,63 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+# Reads Solvane's windows as a screen reader does, through AT-SPI on the session bus.
+#   atspi_probe.py controls       every named object: role, a tab, name, a tab, description
+#   atspi_probe.py focused        the name of the object that has the focus, or nothing
+#   atspi_probe.py press NAME     runs the press action of the object named NAME
+# Exits 1 when Solvane is not on the accessibility bus (yet).
+import sys
+
+import pyatspi
+
+
+ITEMS = (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TREE_ITEM)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name.lower() == "solvane":
+            return app
+    return None
+
+
+def walk(obj, depth=0):
+    if obj is None or depth > 40:
+        return
+    yield obj
+    for i in range(obj.childCount):
+        yield from walk(obj.getChildAtIndex(i), depth + 1)
+
+
+def main():
+    app = application()
+    if app is None:
+        return 1
+    command = sys.argv[1]
+    if command == "controls":
+        for obj in walk(app):
+            if obj.name:
+                print(f"{obj.getRoleName()}\t{obj.name}\t{obj.description}")
+    elif command == "focused":
+        # Items of a list or tree keep their focused state while the view has none: the
+        # control with the focus is the first focused object that is no item.
+        for obj in walk(app):
+            if obj.getState().contains(pyatspi.STATE_FOCUSED) and obj.getRole() not in ITEMS:
+                print(f"{obj.getRoleName()}\t{obj.name}")
+                break
+    elif command == "press":
+        for obj in walk(app):
+            if obj.name == sys.argv[2]:
+                action = obj.queryAction()
+                for i in range(action.nActions):
+                    if action.getName(i) == "Press":
+                        action.doAction(i)
+                        return 0
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
