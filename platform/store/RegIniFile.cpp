@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,17 +25,28 @@
 namespace {
 
 StoreFileFaults::Hook faultHook = nullptr;
+StoreFileFaults::Replace replaceHook = nullptr;
+
+enum class Fault { None, Fail, Skip };
+
+// What the test seam makes of this operation; errno is set when it fails it.
+Fault faultOf(const char* operation)
+{
+    if (!faultHook)
+        return Fault::None;
+    const int answer = faultHook(operation);
+    if (answer == StoreFileFaults::Skip)
+        return Fault::Skip;
+    if (answer <= 0)
+        return Fault::None;
+    errno = answer;
+    return Fault::Fail;
+}
 
 // True, with errno set, when the test seam fails this operation.
 bool faulted(const char* operation)
 {
-    if (!faultHook)
-        return false;
-    const int error = faultHook(operation);
-    if (error == 0)
-        return false;
-    errno = error;
-    return true;
+    return faultOf(operation) == Fault::Fail;
 }
 
 // A settings file is a few hundred bytes; anything far larger is not one we wrote and
@@ -218,24 +228,8 @@ constexpr mode_t NoMode = ~mode_t(0);
 
 bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
 {
-#ifdef SOLVANE_BROKEN_STORE_IN_PLACE
-    // Test-only broken copy: rewrites the file in place through a buffered stream, as a
-    // naive store would, in four pieces with a 2 ms pause after each as a slow disk gives
-    // it. Most of a write is then the torn window, so the reliability battery sees the torn
-    // files it leaves on a busy machine too, wherever its kills land.
-    Q_UNUSED(mode);
-    FILE* stream = std::fopen(QFile::encodeName(target).constData(), "wb");
-    if (!stream)
-        return false;
-    bool written = true;
-    const qsizetype piece = bytes.size() / 4 + 1;
-    for (qsizetype at = 0; at < bytes.size() && written; at += piece) {
-        const size_t length = size_t(std::min(piece, bytes.size() - at));
-        written = std::fwrite(bytes.data() + at, 1, length, stream) == length && std::fflush(stream) == 0;
-        ::usleep(2000);
-    }
-    return (std::fclose(stream) == 0) && written;
-#endif
+    if (replaceHook)
+        return replaceHook(target, bytes);
     const QFileInfo info(target);
     const QByteArray directory = QFile::encodeName(info.path());
     const QByteArray baseName = QFile::encodeName(info.fileName());
@@ -366,12 +360,12 @@ void TRegIniFile::WriteString(const QString& section, const QString& key, const 
     if (!lock.isValid())
         throw failure(sectionInFile());
     int locked = 0;
-#ifndef SOLVANE_BROKEN_STORE_WITHOUT_LOCK
-    // (The test-only broken copy without the lock skips this; the battery must see its lost writes.)
-    do
-        locked = faulted("lock flock") ? -1 : ::flock(lock.get(), LOCK_EX);
-    while (locked != 0 && errno == EINTR);
-#endif
+    for (;;) {
+        const Fault fault = faultOf("lock flock");
+        locked = fault == Fault::Fail ? -1 : fault == Fault::Skip ? 0 : ::flock(lock.get(), LOCK_EX);
+        if (locked == 0 || errno != EINTR)
+            break;
+    }
     if (locked != 0)
         throw failure(sectionInFile());
 
@@ -398,4 +392,9 @@ void TRegIniFile::WriteInteger(const QString& section, const QString& key, qint3
 void StoreFileFaults::setHook(Hook hook)
 {
     faultHook = hook;
+}
+
+void StoreFileFaults::setReplace(Replace replace)
+{
+    replaceHook = replace;
 }

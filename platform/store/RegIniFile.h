@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <QByteArrayView>
 #include <QString>
 
 // The per-user settings store: sections of named text values in the file
@@ -40,11 +41,16 @@ private:
     QString m_fileName;
 };
 
-// A seam for tests at the store's file operations. When a hook is set, it is asked
-// before every file system call that a read or a write makes, with the call's name;
-// a non-zero answer makes that call fail with this errno instead of running it.
-// The program never sets one.
+// A seam for tests at the store's file operations. The program never sets a hook.
 namespace StoreFileFaults {
+// Asked before every file system call that a read or a write makes, with the call's name:
+// 0 runs the call, a positive errno makes it fail with that errno, and Skip leaves out a
+// "lock flock" as if it had succeeded, so the write runs without the lock.
+constexpr int Skip = -1;
 using Hook = int (*)(const char* operation);
 void setHook(Hook hook);
+// When set, a write hands the file's new bytes to this in place of the atomic replacement
+// through a temporary file; it answers whether they were written.
+using Replace = bool (*)(const QString& file, QByteArrayView bytes);
+void setReplace(Replace replace);
 }

@@ -6,10 +6,13 @@
 // read-only and inode-less file systems. Prints one line per measurement and exits
 // 0 when every check held, 1 when one failed, 77 when every selected check was skipped.
 //
-//   reliability [--long] [--only NAME,...] [--expect-failure NAME,...]
+//   store_battery [--long] [--only NAME,...] [--broken without-lock|in-place]
+//                 [--expect-failure NAME,...]
 //
-// --long runs the long sizes. --expect-failure turns the named checks round: they must
-// fail (used on the test-only broken copies of the store, to show the checks can fail).
+// --long runs the long sizes. --broken breaks the store through its fault seam: writes
+// without the lock, or in place through a buffered stream as a naive store would.
+// --expect-failure turns the named checks round: they must fail (used with --broken, to
+// show that the checks can fail).
 
 #include "platform/Errors.h"
 #include "platform/store/IniText.h"
@@ -59,6 +62,7 @@ struct Settings {
     bool longSize = false;
     QSet<QString> only;
     QSet<QString> expectFailure;
+    QString broken;
 };
 
 qint64 nowNs()
@@ -179,6 +183,46 @@ template <typename T> std::vector<T> load(const QString& path)
     std::vector<T> records(size_t(bytes.size()) / sizeof(T));
     std::memcpy(records.data(), bytes.constData(), records.size() * sizeof(T));
     return records;
+}
+
+// ---- Broken copies of the store, through its fault seam
+
+// The hook that the checks' own fault hooks pass every other operation on to.
+StoreFileFaults::Hook brokenHook = nullptr;
+
+int withoutLock(const char* operation)
+{
+    return std::strcmp(operation, "lock flock") == 0 ? StoreFileFaults::Skip : 0;
+}
+
+// Rewrites the file in place through a buffered stream, in four pieces with a 2 ms pause
+// after each as a slow disk gives it. Most of a write is then the torn window, so the
+// battery sees the torn files it leaves on a busy machine too, wherever its kills land.
+bool writeInPlace(const QString& file, QByteArrayView bytes)
+{
+    FILE* stream = std::fopen(QFile::encodeName(file).constData(), "wb");
+    if (!stream)
+        return false;
+    bool written = true;
+    const qsizetype piece = bytes.size() / 4 + 1;
+    for (qsizetype at = 0; at < bytes.size() && written; at += piece) {
+        const size_t length = size_t(std::min(piece, bytes.size() - at));
+        written = std::fwrite(bytes.data() + at, 1, length, stream) == length && std::fflush(stream) == 0;
+        ::usleep(2000);
+    }
+    return (std::fclose(stream) == 0) && written;
+}
+
+bool breakStore(const QString& how)
+{
+    if (how == QLatin1String("without-lock"))
+        brokenHook = withoutLock;
+    else if (how == QLatin1String("in-place"))
+        StoreFileFaults::setReplace(writeInPlace);
+    else
+        return how.isEmpty();
+    StoreFileFaults::setHook(brokenHook);
+    return true;
 }
 
 // ---- Concurrent writers and readers
@@ -559,7 +603,7 @@ QByteArray faultedOperation;
 int countingHook(const char* operation)
 {
     if (++faultCount != faultAt)
-        return 0;
+        return brokenHook ? brokenHook(operation) : 0;
     faultedOperation = operation;
     return EIO;
 }
@@ -595,7 +639,7 @@ Check faults(const QString& dir)
             faultedOperation.clear();
             StoreFileFaults::setHook(countingHook);
             const QString error = storeErrorOf([&] { store.WriteString(s.section, s.key, value); });
-            StoreFileFaults::setHook(nullptr);
+            StoreFileFaults::setHook(brokenHook);
             const QByteArray after = readBytes(path);
             if (faultCount < n) {
                 // Past the last operation: the write ran whole.
@@ -819,14 +863,21 @@ int main(int argc, char** argv)
         else if (arg == "--expect-failure" && i + 1 < argc)
             for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(u',', Qt::SkipEmptyParts))
                 settings.expectFailure.insert(n);
+        else if (arg == "--broken" && i + 1 < argc && !QByteArray(argv[i + 1]).isEmpty())
+            settings.broken = QString::fromLocal8Bit(argv[++i]);
         else {
             std::fprintf(stderr,
-                "usage: %s [--long] [--only NAME,...] [--expect-failure NAME,...]\n"
+                "usage: %s [--long] [--only NAME,...] [--broken without-lock|in-place] "
+                "[--expect-failure NAME,...]\n"
                 "checks: writers-distinct readers-distinct writers-shared readers-shared crash faults\n"
                 "        full-fs file-size-limit read-only-fs no-inode\n",
                 argv[0]);
             return 2;
         }
+    }
+    if (!breakStore(settings.broken)) {
+        std::fprintf(stderr, "unknown broken copy: %s\n", qPrintable(settings.broken));
+        return 2;
     }
     const bool longSize = settings.longSize;
     auto wanted = [&](std::initializer_list<const char*> names) {
