@@ -4,7 +4,8 @@
 // The store text: reading, finding and the one-line edit, on any bytes. Properties:
 // - a value written reads back as written (unless the edit is refused);
 // - every other value reads as before;
-// - the edit changes at most what follows the "=" of one line, or only inserts a line;
+// - the edit changes at most what follows the "=" of one line (ended by LF, CRLF or CR),
+//   or only inserts a line;
 // - a well-formed value survives quoting and unquoting.
 
 #include "platform/store/IniText.h"
@@ -52,7 +53,7 @@ QString textFrom(FuzzedDataProvider& in, size_t most)
 std::vector<QString> namesIn(QByteArrayView text)
 {
     std::vector<QString> names;
-    for (const QByteArray& line : QByteArray(text.data(), text.size()).split('\n')) {
+    for (const QByteArray& line : QByteArray(text.data(), text.size()).replace('\r', '\n').split('\n')) {
         const QByteArray t = line.trimmed();
         if (t.startsWith('[') && t.endsWith(']'))
             names.push_back(QString::fromUtf8(t.mid(1, t.size() - 2).trimmed()));
@@ -117,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qsizetype suffix = 0;
     while (suffix < shorter - prefix && text[text.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
-    check(!text.sliced(prefix, text.size() - prefix - suffix).contains('\n'));
+    const QByteArrayView changed = text.sliced(prefix, text.size() - prefix - suffix);
+    check(!changed.contains('\n') && !changed.contains('\r'));
     return 0;
 }

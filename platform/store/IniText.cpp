@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace IniText {
 
 namespace {
@@ -46,9 +48,11 @@ QString fromUtf8(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-bool sameName(QStringView a, QStringView b)
+// Names compare without regard to letter case: the same folded name is the same name.
+// (Simple case folding per code point, as QString::compare with Qt::CaseInsensitive.)
+QString folded(QStringView name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return name.toString().toCaseFolded();
 }
 
 std::optional<QString> decodeName(QByteArrayView bytes)
@@ -73,17 +77,29 @@ struct Line {
     bool terminated() const { return next > end; }
 };
 
+// Where the line that starts at `begin` ends: its content ends at `end`, the next line
+// starts at `next`. LF, CRLF and a lone CR (old Mac files) each end a line.
+void findLineEnd(QByteArrayView text, qsizetype begin, qsizetype& end, qsizetype& next)
+{
+    // One pass up to the first CR or LF: searching for each on its own would go through
+    // the rest of a file that has only the other, at every line.
+    const char* const data = text.data();
+    const char* const stop = data + text.size();
+    const char* at = std::find_if(data + begin, stop, [](char c) { return c == '\n' || c == '\r'; });
+    end = at - data;
+    if (at == stop)
+        next = end;
+    else if (*at == '\r' && at + 1 != stop && at[1] == '\n')
+        next = end + 2;
+    else
+        next = end + 1;
+}
+
 Line parseLine(QByteArrayView text, qsizetype begin)
 {
     Line line;
     line.begin = begin;
-    const qsizetype newline = text.indexOf('\n', begin);
-    if (newline < 0) {
-        line.end = line.next = text.size();
-    } else {
-        line.next = newline + 1;
-        line.end = (newline > begin && text[newline - 1] == '\r') ? newline - 1 : newline;
-    }
+    findLineEnd(text, begin, line.end, line.next);
 
     qsizetype contentBegin = begin;
     if (begin == 0 && text.startsWith("\xEF\xBB\xBF"))
@@ -119,18 +135,17 @@ template <typename Visit> void forEachLine(QByteArrayView text, Visit visit)
     }
 }
 
-bool matches(const Line& line, QStringView name)
+// The line ending of the first line that has one; "\n" for a text without any.
+QByteArray lineEnding(QByteArrayView text)
 {
-    return line.name && sameName(*line.name, name);
+    qsizetype end = 0, next = 0;
+    findLineEnd(text, 0, end, next);
+    return next > end ? text.sliced(end, next - end).toByteArray() : QByteArray("\n");
 }
 
-// The line ending of the first line that has one; "\n" for a text without any.
-QByteArrayView lineEnding(QByteArrayView text)
+bool endsALine(char c)
 {
-    const qsizetype newline = text.indexOf('\n');
-    if (newline > 0 && text[newline - 1] == '\r')
-        return "\r\n";
-    return "\n";
+    return c == '\n' || c == '\r';
 }
 
 int hexValue(char c)
@@ -334,63 +349,99 @@ std::optional<QString> unquote(QByteArrayView raw)
     return std::nullopt;
 }
 
-Lookup findValue(QByteArrayView text, QStringView section, QStringView key)
+bool isUtf16(QByteArrayView text)
 {
-    Lookup result;
-    bool inSection = false;
-    forEachLine(text, [&](const Line& line) {
+    return text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF");
+}
+
+Parsed::Parsed(QByteArray text)
+    : m_text(std::move(text))
+{
+    if (IniText::isUtf16(m_text)) {
+        m_utf16 = true;
+        return;
+    }
+    int current = -1; // the section of the lines that follow; none before the first readable header
+    bool currentIsFirst = false; // they are in the section's first appearance
+    forEachLine(m_text, [&](const Line& line) {
         if (line.kind == Kind::Section) {
-            inSection = matches(line, section);
-        } else if (inSection && line.kind == Kind::Key && matches(line, key)) {
-            if (auto value = unquote(text.sliced(line.valueBegin, line.end - line.valueBegin))) {
-                result.status = Lookup::Status::Found;
-                result.value = *value;
+            current = -1;
+            if (!line.name)
+                return true;
+            const QString name = folded(*line.name);
+            const auto it = m_sectionIndex.constFind(name);
+            currentIsFirst = it == m_sectionIndex.cend();
+            if (currentIsFirst) {
+                current = int(m_sections.size());
+                m_sectionIndex.insert(name, current);
+                m_sections.push_back({ line.next, line.terminated(), {} });
             } else {
-                result.status = Lookup::Status::Unreadable;
+                current = *it;
             }
-            return false;
+        } else if (current >= 0 && line.kind == Kind::Key) {
+            Section& section = m_sections[size_t(current)];
+            const QString name = folded(*line.name);
+            if (!section.values.contains(name))
+                section.values.insert(name, { line.valueBegin, line.end });
+            if (currentIsFirst) {
+                section.insertAt = line.next;
+                section.insertTerminated = line.terminated();
+            }
         }
         return true;
     });
+}
+
+const Parsed::Section* Parsed::section(QStringView name) const
+{
+    const auto it = m_sectionIndex.constFind(folded(name));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[size_t(*it)];
+}
+
+const Parsed::Value* Parsed::value(QStringView sectionName, QStringView key) const
+{
+    const Section* s = section(sectionName);
+    if (!s)
+        return nullptr;
+    const auto it = s->values.constFind(folded(key));
+    return it == s->values.cend() ? nullptr : &*it;
+}
+
+Lookup Parsed::find(QStringView section, QStringView key) const
+{
+    Lookup result;
+    const Value* place = value(section, key);
+    if (!place)
+        return result;
+    if (auto text = unquote(QByteArrayView(m_text).sliced(place->begin, place->end - place->begin))) {
+        result.status = Lookup::Status::Found;
+        result.value = *text;
+    } else {
+        result.status = Lookup::Status::Unreadable;
+    }
     return result;
 }
 
-Edit setValue(QByteArrayView text, QStringView section, QStringView key, QStringView value)
+Edit Parsed::set(QStringView sectionName, QStringView key, QStringView value) const
 {
     Edit edit;
-    bool inSection = false;
-    bool inFirstSection = false;
-    std::optional<Line> found;
-    Line insertAfter; // the header or last key line of the section's first appearance
-    forEachLine(text, [&](const Line& line) {
-        if (line.kind == Kind::Section) {
-            inSection = matches(line, section);
-            inFirstSection = inSection && !edit.sectionFound;
-            if (inFirstSection) {
-                edit.sectionFound = true;
-                insertAfter = line;
-            }
-        } else if (inSection && line.kind == Kind::Key) {
-            if (matches(line, key)) {
-                found = line;
-                return false;
-            }
-            if (inFirstSection)
-                insertAfter = line;
-        }
-        return true;
-    });
+    if (m_utf16)
+        return edit;
+    const Section* s = section(sectionName);
+    edit.sectionFound = s != nullptr;
+    const Value* found = s ? this->value(sectionName, key) : nullptr;
 
     if (!isWellFormed(value))
         return edit;
+    const QByteArrayView text(m_text);
     const QByteArray quoted = quote(value);
-    const QByteArrayView eol = lineEnding(text);
+    const QByteArray eol = lineEnding(text);
     QByteArray out;
-    out.reserve(text.size() + quoted.size() + section.size() * 3 + key.size() * 3 + 8);
+    out.reserve(text.size() + quoted.size() + sectionName.size() * 3 + key.size() * 3 + 8);
 
     if (found) {
         // Keep everything up to the value, which keeps the name as it is spelled there.
-        qsizetype valueStart = found->valueBegin;
+        qsizetype valueStart = found->begin;
         while (valueStart < found->end && (text[valueStart] == ' ' || text[valueStart] == '\t'))
             ++valueStart;
         out += text.first(valueStart);
@@ -400,16 +451,16 @@ Edit setValue(QByteArrayView text, QStringView section, QStringView key, QString
         return edit;
     }
 
-    if (!isWritableKeyName(key) || (!edit.sectionFound && !isWritableSectionName(section)))
+    if (!isWritableKeyName(key) || (!s && !isWritableSectionName(sectionName)))
         return edit;
     const QByteArray keyLine = key.toUtf8() + '=' + quoted;
 
-    if (edit.sectionFound) {
-        if (insertAfter.terminated()) {
-            out += text.first(insertAfter.next);
+    if (s) {
+        if (s->insertTerminated) {
+            out += text.first(s->insertAt);
             out += keyLine;
             out += eol;
-            out += text.sliced(insertAfter.next);
+            out += text.sliced(s->insertAt);
         } else {
             // The section ends the text without a final line ending; the text keeps lacking one.
             out += text;
@@ -417,11 +468,11 @@ Edit setValue(QByteArrayView text, QStringView section, QStringView key, QString
             out += keyLine;
         }
     } else {
-        const bool endsWithNewline = text.isEmpty() || text.back() == '\n';
+        const bool endsWithNewline = text.isEmpty() || endsALine(text.back());
         out += text;
         if (!endsWithNewline)
             out += eol;
-        out += '[' + section.toUtf8() + ']';
+        out += '[' + sectionName.toUtf8() + ']';
         out += eol;
         out += keyLine;
         if (endsWithNewline)
@@ -429,6 +480,16 @@ Edit setValue(QByteArrayView text, QStringView section, QStringView key, QString
     }
     edit.text = out;
     return edit;
+}
+
+Lookup findValue(QByteArrayView text, QStringView section, QStringView key)
+{
+    return Parsed(text.toByteArray()).find(section, key);
+}
+
+Edit setValue(QByteArrayView text, QStringView section, QStringView key, QStringView value)
+{
+    return Parsed(text.toByteArray()).set(section, key, value);
 }
 
 }

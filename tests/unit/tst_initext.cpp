@@ -214,6 +214,10 @@ void TestIniText::findValue_data()
     addLookup("equals in value", QByteArray("[S]\nk=a=b\n"), "S", "k", found, "a=b");
     addLookup("crlf", QByteArray("[S]\r\nk=\"v\"\r\nj=w\r\n"), "S", "j", found, "w");
     addLookup("crlf quoted", QByteArray("[S]\r\nk=\"v\"\r\n"), "S", "k", found, "v");
+    addLookup("cr only", QByteArray("[A]\ra=1\r[S]\rk=\"v\"\rj=w\r"), "S", "j", found, "w");
+    addLookup("cr only quoted", QByteArray("[S]\rk=\"v\"\r[T]\rk=2"), "S", "k", found, "v");
+    addLookup("cr ends a value", QByteArray("[S]\nk=a\rb=c\n"), "S", "b", found, "c");
+    addLookup("cr before crlf", QByteArray("[S]\r\r\nk=v\r\n"), "S", "k", found, "v");
     addLookup("no final newline", QByteArray("[S]\nk=\"v\""), "S", "k", found, "v");
     addLookup("byte order mark", QByteArray("\xEF\xBB\xBF[S]\nk=v\n"), "S", "k", found, "v");
     addLookup(
@@ -228,6 +232,11 @@ void TestIniText::findValue_data()
     addLookup(
         "broken first appearance wins", QByteArray("[S]\nk=\"a\n[s]\nk=\"b\"\n"), "S", "k", unreadable, "");
     addLookup("other key broken", QByteArray("[S]\nj=\"a\nk=\"b\"\nl=\xFF\n"), "S", "k", found, "b");
+    addLookup(
+        "utf-16 little endian", QByteArray("\xFF\xFE[\0S\0]\0\n\0k\0=\0v\0\n\0", 18), "S", "k", missing, "");
+    addLookup(
+        "utf-16 big endian", QByteArray("\xFE\xFF\0[\0S\0]\0\n\0k\0=\0v\0\n", 18), "S", "k", missing, "");
+    addLookup("utf-16 byte order mark", QByteArray("\xFF\xFE\n[S]\nk=v\n"), "S", "k", missing, "");
     addLookup("unreadable name is skipped", QByteArray("[S]\n\xFF=\"1\"\nk=\"2\"\n"), "S", "k", found, "2");
 }
 
@@ -280,6 +289,16 @@ void TestIniText::setValue_data()
         QByteArray("[A]\r\na=1\r\n[B]\r\nk=\"v\"\r\n"), false);
     addEdit("crlf replace", QByteArray("[A]\r\nk=1\r\nb=2"), "A", "k", "v",
         QByteArray("[A]\r\nk=\"v\"\r\nb=2"), true);
+    addEdit("cr only add key", QByteArray("[A]\ra=1\r[B]\r"), "A", "k", "v",
+        QByteArray("[A]\ra=1\rk=\"v\"\r[B]\r"), true);
+    addEdit("cr only add section", QByteArray("; mine\r[A]\ra=1\r"), "Options", "k", "v",
+        QByteArray("; mine\r[A]\ra=1\r[Options]\rk=\"v\"\r"), false);
+    addEdit("cr only replace", QByteArray("[Options]\rfile=\"a\"\rdir=\"b\""), "options", "FILE", "c",
+        QByteArray("[Options]\rfile=\"c\"\rdir=\"b\""), true);
+    addEdit("cr only, no final line end", QByteArray("[A]\rk=1"), "A", "j", "v",
+        QByteArray("[A]\rk=1\rj=\"v\""), true);
+    addEdit("first line's ending wins", QByteArray("[A]\rk=1\n"), "B", "j", "v",
+        QByteArray("[A]\rk=1\n[B]\rj=\"v\"\r"), false);
     addEdit("no final newline, replace last", QByteArray("[A]\nk=1"), "A", "k", "v",
         QByteArray("[A]\nk=\"v\""), true);
     addEdit("no final newline, add to last section", QByteArray("[A]\nk=1"), "A", "j", "v",
@@ -364,6 +383,14 @@ void TestIniText::setValueRefusesWhatCannotBeWritten_data()
     QTest::newRow("section with control character") << existing << "T\x7f"
                                                     << "k"
                                                     << "v" << false;
+    // A UTF-16 file holds no section a UTF-8 line could be added to.
+    const QByteArray utf16("\xFF\xFE[\0S\0]\0\n\0k\0=\0\x31\0\n\0", 18);
+    QTest::newRow("utf-16 little endian") << utf16 << "S"
+                                          << "k"
+                                          << "v" << false;
+    QTest::newRow("utf-16 big endian") << QByteArray("\xFE\xFF\0[\0S\0]", 8) << "S"
+                                       << "k"
+                                       << "v" << false;
 }
 
 void TestIniText::setValueRefusesWhatCannotBeWritten()
