@@ -17,15 +17,20 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 StoreFileFaults::Hook faultHook = nullptr;
 StoreFileFaults::Replace replaceHook = nullptr;
+StoreFileFaults::Clock clockHook = nullptr;
+quint64 parseCount = 0;
 
 enum class Fault { None, Fail, Skip };
 
@@ -100,13 +105,34 @@ int openRetrying(const char* what, const QByteArray& path, int flags, mode_t mod
     return fd;
 }
 
+// $HOME, or the user database's home directory when HOME is unset or empty (a service or
+// a stripped environment); empty when neither knows one.
+QString homeDirectory()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(home);
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(suggested > 0 ? suggested : 16384));
+    passwd entry {};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE
+        && buffer.size() < 1024 * 1024)
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir || !QDir::isAbsolutePath(QFile::decodeName(found->pw_dir)))
+        return QString();
+    return QDir::cleanPath(QFile::decodeName(found->pw_dir));
+}
+
+// Empty when there is no home directory to put it in.
 QString configDirectory()
 {
     // Relative or empty values are ignored, as the base directory convention requires.
     const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
         return QDir::cleanPath(configured);
-    return QDir::homePath() + QLatin1String("/.config");
+    const QString home = homeDirectory();
+    return home.isEmpty() ? QString() : home + QLatin1String("/.config");
 }
 
 // Creates the directory and its missing parents, private to the user.
@@ -128,19 +154,17 @@ bool makeDirectories(const QString& path)
 
 enum class ReadResult { Ok, Missing, Failed };
 
-ReadResult readFile(const QByteArray& path, QByteArray& bytes, mode_t* mode = nullptr)
+// Reads the file whole; `st` receives its fstat, taken before the read.
+ReadResult readFile(const QByteArray& path, QByteArray& bytes, struct stat& st)
 {
     bytes.clear();
     // Non-blocking, so that a FIFO put in the file's place cannot hang the reader.
     const FileDescriptor fd(openRetrying("read open", path, O_RDONLY | O_NONBLOCK));
     if (!fd.isValid())
         return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st;
     if (faulted("read fstat") || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
         || st.st_size > MaxFileSize)
         return ReadResult::Failed;
-    if (mode)
-        *mode = st.st_mode & 07777;
 
     bytes.resize(qsizetype(st.st_size) + 1);
     qsizetype size = 0;
@@ -220,13 +244,22 @@ void removeStaleTemporaries(const QByteArray& directory, const QByteArray& baseN
     ::closedir(dir);
 }
 
-// The mode of a file that did not exist: it gets the default permissions.
-constexpr mode_t NoMode = ~mode_t(0);
+// Gives the file the owner and group of `like`, where that differs from this process's
+// and the process may (root writing a user's store); the group alone where only it may.
+void takeOwner(int fd, const struct stat& like, const char* what)
+{
+    if ((like.st_uid == ::geteuid() && like.st_gid == ::getegid()) || faulted(what))
+        return;
+    if (::fchown(fd, like.st_uid, like.st_gid) != 0 && like.st_uid != ::geteuid())
+        (void)!::fchown(fd, uid_t(-1), like.st_gid);
+}
 
 // Writes the bytes to a fresh temporary file beside the target, makes them durable and
 // renames the file over the target, so the target holds either its old or its new bytes.
-
-bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
+// The new file gets the owner, group and mode of `old`, the stat of the file it replaces;
+// it is created with that mode, so it never lets anyone read more than the old one did.
+// Without `old` (there was no file), it gets the default permissions.
+bool replaceFile(const QString& target, QByteArrayView bytes, const struct stat* old)
 {
     if (replaceHook)
         return replaceHook(target, bytes);
@@ -240,7 +273,8 @@ bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = directory + '/' + temporaryPrefix(baseName) + QByteArray::number(::getpid()) + '.'
             + QByteArray::number(QRandomGenerator::global()->generate(), 16) + TemporarySuffix.toByteArray();
-        created = openRetrying("temporary open", temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        created = openRetrying(
+            "temporary open", temporary, O_WRONLY | O_CREAT | O_EXCL, old ? old->st_mode & 0777 : 0666);
         if (created >= 0 || errno != EEXIST)
             break;
     }
@@ -248,9 +282,13 @@ bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
     if (!fd.isValid())
         return false;
 
+    if (old) {
+        takeOwner(fd.get(), *old, "temporary fchown");
+        // The mode exactly, past the umask; a change of owner may have cleared set-id bits.
+        if (!faulted("temporary fchmod"))
+            ::fchmod(fd.get(), old->st_mode & 07777);
+    }
     bool ok = writeAll(fd.get(), bytes);
-    if (ok && mode != NoMode)
-        ::fchmod(fd.get(), mode);
     ok = ok && !faulted("temporary fsync") && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
     ok = ok && !faulted("temporary rename")
@@ -268,6 +306,55 @@ bool replaceFile(const QString& target, QByteArrayView bytes, mode_t mode)
     return (!faulted("directory fsync") && ::fsync(dirFd.get()) == 0) || errno == EINVAL;
 }
 
+// The file a stat describes, as far as a change to it shows: every change of its content
+// moves its change time and usually its modification time, a replacement gives another inode.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+
+    explicit FileIdentity(const struct stat& st)
+        : device(st.st_dev)
+        , inode(st.st_ino)
+        , size(st.st_size)
+        , modified(st.st_mtim)
+        , changed(st.st_ctim)
+    {
+    }
+    bool operator==(const FileIdentity& o) const
+    {
+        auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == o.device && inode == o.inode && size == o.size && same(modified, o.modified)
+            && same(changed, o.changed);
+    }
+};
+
+// File times are kept at a coarse granularity (a clock tick, a second, two on FAT), so a
+// change made in the same tick as an earlier read leaves the same times behind. An
+// unchanged stat vouches for the file only once its last change is older than this.
+constexpr time_t SettleSeconds = 2;
+
+timespec wallClock()
+{
+    if (clockHook)
+        return clockHook();
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+bool hasSettled(const struct stat& st)
+{
+    const timespec now = wallClock();
+    const timespec& changed = st.st_ctim;
+    return changed.tv_sec + SettleSeconds < now.tv_sec
+        || (changed.tv_sec + SettleSeconds == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+}
+
 StoreError invalidDataType(const QString& key)
 {
     return StoreError(QStringLiteral("Invalid data type for '%1'").arg(key));
@@ -283,12 +370,37 @@ StoreError failedToSetData(const QString& key)
     return StoreError(QStringLiteral("Failed to set data for '%1'").arg(key));
 }
 
+enum class ReadStatus { Ok, Missing, Failed };
+
+struct Loaded {
+    ReadStatus result = ReadStatus::Ok;
+    std::shared_ptr<const IniText::Parsed> parse; // when Ok
+    struct stat st { }; // when Ok: the file's stat
+};
+
 }
 
+// The last parse of the store file and what the file was when it was read.
+struct TRegIniFile::Cache {
+    std::shared_ptr<const IniText::Parsed> parse;
+    // The file the parse was read from; none when it is the text this store just wrote.
+    std::optional<FileIdentity> identity;
+    // The file had been left alone for a while when it was read: while its stat stays the
+    // same, so does its content.
+    bool settled = false;
+
+    // The file's text, parsed; read and parsed again only when the file has changed.
+    Loaded load(const QByteArray& path);
+};
+
 TRegIniFile::TRegIniFile(const QString& name)
-    : m_fileName(configDirectory() + QLatin1Char('/') + name)
+    : m_cache(std::make_shared<Cache>())
 {
-    if (!makeDirectories(QFileInfo(m_fileName).path()))
+    const QString directory = configDirectory();
+    if (directory.isEmpty())
+        return;
+    m_fileName = directory + QLatin1Char('/') + name;
+    if (!makeDirectories(directory))
         return;
     const int fd
         = openRetrying("create open", QFile::encodeName(m_fileName), O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -296,13 +408,54 @@ TRegIniFile::TRegIniFile(const QString& name)
         ::close(fd);
 }
 
+Loaded TRegIniFile::Cache::load(const QByteArray& path)
+{
+    Loaded loaded;
+    if (path.isEmpty()) {
+        loaded.result = ReadStatus::Missing;
+        return loaded;
+    }
+    if (faulted("read stat") || ::stat(path.constData(), &loaded.st) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        if (missing)
+            *this = Cache();
+        loaded.result = missing ? ReadStatus::Missing : ReadStatus::Failed;
+        return loaded;
+    }
+    if (parse && settled && identity == FileIdentity(loaded.st)) {
+        loaded.parse = parse;
+        return loaded;
+    }
+
+    QByteArray bytes;
+    switch (readFile(path, bytes, loaded.st)) {
+    case ReadResult::Ok:
+        break;
+    case ReadResult::Missing:
+        *this = Cache();
+        loaded.result = ReadStatus::Missing;
+        return loaded;
+    case ReadResult::Failed:
+        loaded.result = ReadStatus::Failed;
+        return loaded;
+    }
+    if (!parse || parse->text() != bytes) {
+        parse = std::make_shared<const IniText::Parsed>(std::move(bytes));
+        ++parseCount;
+    }
+    identity = FileIdentity(loaded.st);
+    settled = hasSettled(loaded.st);
+    loaded.parse = parse;
+    return loaded;
+}
+
 std::optional<QString> TRegIniFile::readValue(const QString& section, const QString& key) const
 {
-    QByteArray bytes;
     // A file that cannot be read is a store that cannot be opened: every value is missing.
-    if (readFile(QFile::encodeName(m_fileName), bytes) != ReadResult::Ok)
+    const Loaded loaded = m_cache->load(QFile::encodeName(m_fileName));
+    if (loaded.result != ReadStatus::Ok)
         return std::nullopt;
-    const IniText::Lookup lookup = IniText::findValue(bytes, section, key);
+    const IniText::Lookup lookup = loaded.parse->find(section, key);
     switch (lookup.status) {
     case IniText::Lookup::Status::Missing:
         return std::nullopt;
@@ -339,24 +492,30 @@ QString TRegIniFile::targetFileName() const
 
 void TRegIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    // Without a home directory there is no place for the store.
+    if (m_fileName.isEmpty())
+        throw failedToCreateKey(section);
     const QString target = targetFileName();
     const QByteArray nativeTarget = QFile::encodeName(target);
     // Which error a failure raises depends on whether the section is already in the file.
     auto failure
         = [&](bool sectionFound) { return sectionFound ? failedToSetData(key) : failedToCreateKey(section); };
     auto sectionInFile = [&] {
-        QByteArray bytes;
-        const ReadResult read = readFile(nativeTarget, bytes);
-        return read == ReadResult::Failed
-            || (read == ReadResult::Ok && IniText::setValue(bytes, section, key, value).sectionFound);
+        const Loaded loaded = m_cache->load(nativeTarget);
+        return loaded.result == ReadStatus::Failed
+            || (loaded.result == ReadStatus::Ok && loaded.parse->set(section, key, value).sectionFound);
     };
 
     if (!makeDirectories(QFileInfo(target).path()))
         throw failure(sectionInFile());
 
     // The lock file is never deleted: deleting it would let two writers lock two different files.
-    const FileDescriptor lock(openRetrying(
-        "lock open", QFile::encodeName(m_fileName + QLatin1String(".lock")), O_RDWR | O_CREAT, 0666));
+    // One this user may not write (made by root) is locked through a read-only descriptor.
+    const QByteArray lockName = QFile::encodeName(m_fileName + QLatin1String(".lock"));
+    int lockFd = openRetrying("lock open", lockName, O_RDWR | O_CREAT, 0666);
+    if (lockFd < 0 && errno == EACCES)
+        lockFd = openRetrying("lock open", lockName, O_RDONLY);
+    const FileDescriptor lock(lockFd);
     if (!lock.isValid())
         throw failure(sectionInFile());
     int locked = 0;
@@ -369,19 +528,36 @@ void TRegIniFile::WriteString(const QString& section, const QString& key, const 
     if (locked != 0)
         throw failure(sectionInFile());
 
-    QByteArray bytes;
-    mode_t mode = NoMode;
-    const ReadResult read = readFile(nativeTarget, bytes, &mode);
-    if (read == ReadResult::Failed)
+    const Loaded loaded = m_cache->load(nativeTarget);
+    if (loaded.result == ReadStatus::Failed)
         throw failedToSetData(key);
-    const IniText::Edit edit = IniText::setValue(bytes, section, key, value);
+    const bool exists = loaded.result == ReadStatus::Ok;
+    if (exists) {
+        // A lock made here beside another user's store (root writing it) goes to that user,
+        // who could not open it for the next write otherwise.
+        struct stat lockStat;
+        if (!faulted("lock fstat") && ::fstat(lock.get(), &lockStat) == 0 && lockStat.st_uid == ::geteuid())
+            takeOwner(lock.get(), loaded.st, "lock fchown");
+    }
+    const IniText::Parsed empty { QByteArray() };
+    const IniText::Parsed& parse = exists ? *loaded.parse : empty;
+    const IniText::Edit edit = parse.set(section, key, value);
     if (!edit.text) {
-        if (!edit.sectionFound && !IniText::isWritableSectionName(section))
+        // A UTF-16 file has no section to write into and cannot take a new one.
+        if (!edit.sectionFound && (parse.isUtf16() || !IniText::isWritableSectionName(section)))
             throw failedToCreateKey(section);
         throw failedToSetData(key);
     }
-    if (!replaceFile(target, *edit.text, mode))
+    // Writing the text the file already holds would change nothing but its inode and times.
+    if (exists && *edit.text == parse.text())
+        return;
+    if (!replaceFile(target, *edit.text, exists ? &loaded.st : nullptr)) {
+        *m_cache = Cache();
         throw failure(edit.sectionFound);
+    }
+    // The next read compares the file with this text instead of parsing it again.
+    *m_cache = Cache { std::make_shared<const IniText::Parsed>(*edit.text), std::nullopt, false };
+    ++parseCount;
 }
 
 void TRegIniFile::WriteInteger(const QString& section, const QString& key, qint32 value)
@@ -397,4 +573,14 @@ void StoreFileFaults::setHook(Hook hook)
 void StoreFileFaults::setReplace(Replace replace)
 {
     replaceHook = replace;
+}
+
+void StoreFileFaults::setClock(Clock clock)
+{
+    clockHook = clock;
+}
+
+quint64 StoreFileFaults::parseCount()
+{
+    return ::parseCount;
 }

@@ -3,14 +3,18 @@
 
 #pragma once
 
+#include <ctime>
+#include <memory>
 #include <optional>
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 // The per-user settings store: sections of named text values in the file
 // $XDG_CONFIG_HOME/<name> (~/.config/<name> when the variable is unset).
 // Names compare without regard to letter case and keep the case first written;
-// nothing is cached, every write is on disk when the call returns, reads write nothing.
+// every read sees the file as it is now, every write is on disk when the call returns,
+// reads write nothing. The file is parsed again only when its stat shows a change.
 class TRegIniFile {
 public:
     // Creates the file (empty) and its directory when missing; reports nothing when that fails.
@@ -30,15 +34,20 @@ public:
     // Stores the decimal text of the number, as WriteString.
     void WriteInteger(const QString& section, const QString& key, qint32 value);
 
+    // Empty when there is no home directory for the store.
     QString fileName() const { return m_fileName; }
 
 private:
+    // The file's last parse; it reads and parses the file again when the file has changed.
+    struct Cache;
+
     // The stored text, none when missing; raises the invalid data type error when unreadable.
     std::optional<QString> readValue(const QString& section, const QString& key) const;
     // The file that writes replace: the store file, or the target of a link in its place.
     QString targetFileName() const;
 
     QString m_fileName;
+    std::shared_ptr<Cache> m_cache; // shared by copies of the object
 };
 
 // A seam for tests at the store's file operations. The program never sets a hook.
@@ -53,4 +62,10 @@ void setHook(Hook hook);
 // through a temporary file; it answers whether they were written.
 using Replace = bool (*)(const QString& file, QByteArrayView bytes);
 void setReplace(Replace replace);
+// When set, the wall clock by which a store judges whether its file has been left alone
+// long enough that an unchanged stat shows unchanged content.
+using Clock = timespec (*)();
+void setClock(Clock clock);
+// How many times the stores of this process have parsed a file's text.
+quint64 parseCount();
 }

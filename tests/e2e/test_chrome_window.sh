@@ -50,8 +50,11 @@ start_solvane
 wait_for 10 clock_window_at 360,220 || fail "the next start opened at $(clock_window_position)"
 
 # A store that cannot be written (files limited to no size): the close picture reports
-# it once and the window stays open.
+# it once and the window stays open. (The position is written unquoted by hand, so that
+# storing the same position changes the file's text: a write of the text the file already
+# holds writes nothing.)
 stop_solvane
+sed -i 's/^left="360"$/left=360/' "$XDG_CONFIG_HOME/quorvel.ini"
 : >"$WORK/solvane.log"
 before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
 # Its output goes through a pipe, which the limit does not stop.

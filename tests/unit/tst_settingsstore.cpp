@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -178,6 +179,126 @@ int runWriter(int writer, int count)
     return 0;
 }
 
+// The store's file operations as its fault seam sees them, for the lifetime of the object.
+// `onOperation`, when given, runs at each one with its name and how often it has come.
+class OperationLog {
+public:
+    using Action = void (*)(const char* operation, int count);
+    explicit OperationLog(Action onOperation = nullptr)
+    {
+        s_operations.clear();
+        s_action = onOperation;
+        StoreFileFaults::setHook(record);
+    }
+    ~OperationLog()
+    {
+        StoreFileFaults::setHook(nullptr);
+        s_action = nullptr;
+    }
+    OperationLog(const OperationLog&) = delete;
+    OperationLog& operator=(const OperationLog&) = delete;
+
+    static QStringList& operations() { return s_operations; }
+
+private:
+    static int record(const char* operation)
+    {
+        s_operations << QString::fromLatin1(operation);
+        if (s_action)
+            s_action(operation, int(s_operations.count(QString::fromLatin1(operation))));
+        return 0;
+    }
+    static inline QStringList s_operations;
+    static inline Action s_action = nullptr;
+};
+
+// The store judges its file's age by a clock a day ahead: every file has been left alone
+// long enough that an unchanged stat vouches for it.
+class DayLaterClock {
+public:
+    DayLaterClock() { StoreFileFaults::setClock(dayLater); }
+    ~DayLaterClock() { StoreFileFaults::setClock(nullptr); }
+    DayLaterClock(const DayLaterClock&) = delete;
+    DayLaterClock& operator=(const DayLaterClock&) = delete;
+
+private:
+    static timespec dayLater()
+    {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        now.tv_sec += 24 * 3600;
+        return now;
+    }
+};
+
+// The store judges its file's age by a clock set to a given time.
+class FixedClock {
+public:
+    explicit FixedClock(const timespec& now)
+    {
+        s_now = now;
+        StoreFileFaults::setClock([] { return s_now; });
+    }
+    ~FixedClock() { StoreFileFaults::setClock(nullptr); }
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+
+private:
+    static inline timespec s_now {};
+};
+
+struct stat statOf(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        st.st_ino = 0;
+    return st;
+}
+
+// Rewrites the file in place, without truncating it.
+bool overwriteInPlace(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+bool setTimes(const QString& path, const timespec& accessed, const timespec& modified)
+{
+    const timespec times[2] = { accessed, modified };
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Tests that work as another user need root, which CI has; elsewhere they are skipped.
+#define REQUIRE_ROOT()                                                                                       \
+    do {                                                                                                     \
+        if (::geteuid() != 0) {                                                                              \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                         \
+                QFAIL("This check needs root, which CI runs as");                                            \
+            QSKIP("This check needs root");                                                                  \
+        }                                                                                                    \
+    } while (false)
+
+// The user the checks that need another one work as, and the group its store is given.
+constexpr uid_t OtherUser = 65534;
+constexpr gid_t OtherGroup = 100;
+
+// Runs this test program as OtherUser with the arguments and the environment.
+QProcess* runAsOtherUser(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    auto* process = new QProcess;
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral("setpriv"),
+        QStringList { QStringLiteral("--reuid=%1").arg(OtherUser),
+            QStringLiteral("--regid=%1").arg(OtherUser), QStringLiteral("--clear-groups"),
+            QCoreApplication::applicationFilePath() }
+            + arguments);
+    return process;
+}
+
 }
 
 class TestSettingsStore : public QObject {
@@ -192,6 +313,8 @@ private Q_SLOTS:
     void constructionFailsSilently();
     void fileLocation_data();
     void fileLocation();
+    void withoutHomeTheUserDatabaseKnowsTheHome_data();
+    void withoutHomeTheUserDatabaseKnowsTheHome();
     void namesIgnoreLetterCase_data();
     void namesIgnoreLetterCase();
     void emptyIsNotMissing_data();
@@ -209,6 +332,16 @@ private Q_SLOTS:
     void unreadableValueRaises_data();
     void unreadableValueRaises();
     void nothingIsCached();
+    void parsedOnceWhileTheFileIsUnchanged_data();
+    void parsedOnceWhileTheFileIsUnchanged();
+    void recentlyChangedFileIsReadAgain_data();
+    void recentlyChangedFileIsReadAgain();
+    void outsideEditIsSeen_data();
+    void outsideEditIsSeen();
+    void unchangedWriteLeavesTheFile_data();
+    void unchangedWriteLeavesTheFile();
+    void oddStores_data();
+    void oddStores();
     void unwritableNamesRaise_data();
     void unwritableNamesRaise();
     void failedWriteKeepsTheOldFile_data();
@@ -218,6 +351,9 @@ private Q_SLOTS:
     void concurrentWritersLoseNothing();
     void staleTemporaryFilesAreRemoved();
     void writeKeepsPermissionsAndLeavesOnlyTheLock();
+    void temporaryFileIsCreatedWithTheFinalMode_data();
+    void temporaryFileIsCreatedWithTheFinalMode();
+    void rootWritingAUsersStoreKeepsItsOwnerAndMode();
     void linkedStoreStaysALink();
 
 private:
@@ -288,6 +424,35 @@ void TestSettingsStore::fileLocation()
     const TRegIniFile store(StoreName);
     QCOMPARE(store.fileName(), m_tc->dir() + expected);
     QVERIFY(QFileInfo(m_tc->dir() + expected).isFile());
+}
+
+void TestSettingsStore::withoutHomeTheUserDatabaseKnowsTheHome_data()
+{
+    QTest::addColumn<bool>("homeSet"); // to the empty text
+    QTest::newRow("HOME unset") << false;
+    QTest::newRow("HOME empty") << true;
+}
+
+void TestSettingsStore::withoutHomeTheUserDatabaseKnowsTheHome()
+{
+    QFETCH(bool, homeSet);
+    // The real user's home must not be touched: the store is opened by another user, whose
+    // home (in the user database) it cannot write to.
+    REQUIRE_ROOT();
+    const passwd* entry = ::getpwuid(OtherUser);
+    if (!entry || !entry->pw_dir)
+        QSKIP("The user database has no entry for the other user");
+    const QString expected
+        = QDir::cleanPath(QFile::decodeName(entry->pw_dir)) + QLatin1String("/.config/") + StoreName;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("HOME"));
+    if (homeSet)
+        environment.insert(QStringLiteral("HOME"), QString());
+    const std::unique_ptr<QProcess> child(runAsOtherUser({ QStringLiteral("--store-file") }, environment));
+    QVERIFY(child->waitForFinished(60000));
+    QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(child->readAllStandardOutput()), expected);
 }
 
 void TestSettingsStore::namesIgnoreLetterCase_data()
@@ -621,6 +786,231 @@ void TestSettingsStore::nothingIsCached()
     QCOMPARE(second.ReadString(options, file, QString()), QStringLiteral("three"));
 }
 
+void TestSettingsStore::parsedOnceWhileTheFileIsUnchanged_data()
+{
+    QTest::addColumn<bool>("settled"); // the file was last changed a while before the reads
+    QTest::newRow("left alone for a while: one stat a read") << true;
+    QTest::newRow("just written: read again, not parsed again") << false;
+}
+
+void TestSettingsStore::parsedOnceWhileTheFileIsUnchanged()
+{
+    QFETCH(bool, settled);
+    std::optional<DayLaterClock> clock;
+    if (settled)
+        clock.emplace();
+    m_tc->writeStore(
+        "; mine\n[Options]\nfile=\"/bin/true\"\nparams=\"a b\"\ndir=\"/tmp\"\n[MainForm]\ntop=5\n");
+    const TRegIniFile store(StoreName);
+    const QString options = QStringLiteral("Options");
+    const OperationLog log;
+    const quint64 parses = StoreFileFaults::parseCount();
+    QCOMPARE(store.ReadString(options, QStringLiteral("file"), QString()), QStringLiteral("/bin/true"));
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 1);
+    log.operations().clear();
+    for (int i = 0; i < 50; ++i) {
+        // The launch's three reads, and others.
+        QCOMPARE(store.ReadString(options, QStringLiteral("dir"), QString()), QStringLiteral("/tmp"));
+        QCOMPARE(store.ReadString(options, QStringLiteral("params"), QString()), QStringLiteral("a b"));
+        QCOMPARE(store.ReadString(options, QStringLiteral("file"), QString()), QStringLiteral("/bin/true"));
+        QCOMPARE(store.ReadInteger(QStringLiteral("mainform"), QStringLiteral("TOP"), 0), 5);
+        QCOMPARE(
+            store.ReadString(options, QStringLiteral("hour"), QStringLiteral("07")), QStringLiteral("07"));
+    }
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 1);
+    if (settled)
+        QCOMPARE(log.operations(), QStringList(250, QStringLiteral("read stat")));
+    else
+        QCOMPARE(log.operations().count(QStringLiteral("read")), 2 * 250);
+
+    // A hand edit is seen by the next read, parsed once.
+    m_tc->writeStore("[Options]\nfile=\"/bin/false\"\n");
+    QCOMPARE(store.ReadString(options, QStringLiteral("file"), QString()), QStringLiteral("/bin/false"));
+    QCOMPARE(store.ReadString(options, QStringLiteral("dir"), QStringLiteral("d")), QStringLiteral("d"));
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 2);
+}
+
+void TestSettingsStore::recentlyChangedFileIsReadAgain_data()
+{
+    QTest::addColumn<int>("ageMs"); // of the file's last change at the reads
+    QTest::addColumn<bool>("readAgain");
+    // File times are as coarse as a clock tick, a second or two: a change made in the same
+    // tick as an earlier read leaves the same stat behind, so a recent one is not trusted.
+    QTest::newRow("changed half a second before") << 500 << true;
+    QTest::newRow("changed 1.9 s before") << 1900 << true;
+    QTest::newRow("changed 2.1 s before") << 2100 << false;
+    QTest::newRow("changed an hour before") << 3600 * 1000 << false;
+    QTest::newRow("changed in the future (the clock was set back)") << -5000 << true;
+}
+
+void TestSettingsStore::recentlyChangedFileIsReadAgain()
+{
+    QFETCH(int, ageMs);
+    QFETCH(bool, readAgain);
+    m_tc->writeStore("[Options]\nfile=\"x\"\n");
+    timespec now = statOf(m_tc->storePath()).st_ctim;
+    const qint64 ns = qint64(now.tv_nsec) + qint64(ageMs % 1000) * 1000000;
+    now.tv_sec += ageMs / 1000 + time_t(ns / 1000000000 - (ns < 0));
+    now.tv_nsec = long(ns % 1000000000 + (ns < 0 ? 1000000000 : 0));
+    const FixedClock clock(now);
+    const TRegIniFile store(StoreName);
+    const quint64 parses = StoreFileFaults::parseCount();
+    QCOMPARE(
+        store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()), QStringLiteral("x"));
+    const OperationLog log;
+    QCOMPARE(
+        store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()), QStringLiteral("x"));
+    QCOMPARE(log.operations().contains(QStringLiteral("read")), readAgain);
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 1);
+}
+
+void TestSettingsStore::outsideEditIsSeen_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("settled");
+    // With the file left alone for a while, an unchanged stat would vouch for the old text.
+    QTest::newRow("in place, same size, same second") << "in place" << true;
+    QTest::newRow("replaced, same size, same times") << "replaced" << true;
+    // Made in the same clock tick as the file's last change, it leaves the same stat behind
+    // where file times are coarse (kernels before 6.13 give most file systems times of a
+    // clock tick; newer ones a finer time to a change after a stat).
+    QTest::newRow("in place during the read, same size") << "during the read" << false;
+}
+
+void TestSettingsStore::outsideEditIsSeen()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, settled);
+    std::optional<DayLaterClock> clock;
+    if (settled)
+        clock.emplace();
+    const QByteArray before("[Options]\nfile=\"aaaa\"\n");
+    static const QByteArray after("[Options]\nfile=\"bbbb\"\n");
+    m_tc->writeStore(before);
+    const QString path = m_tc->storePath();
+    const struct stat old = statOf(path);
+    const TRegIniFile store(StoreName);
+    const QString options = QStringLiteral("Options");
+    const QString file = QStringLiteral("file");
+
+    if (edit == QLatin1String("during the read")) {
+        // Right after the bytes are in, before the read returns.
+        static QString editedPath;
+        editedPath = path;
+        const OperationLog log([](const char* operation, int count) {
+            if (qstrcmp(operation, "read") == 0 && count == 2)
+                QVERIFY(overwriteInPlace(editedPath, after));
+        });
+        QCOMPARE(store.ReadString(options, file, QString()), QStringLiteral("aaaa"));
+        QCOMPARE(readBytes(path), after);
+    } else {
+        QCOMPARE(store.ReadString(options, file, QString()), QStringLiteral("aaaa"));
+        QCOMPARE(store.ReadString(options, file, QString()), QStringLiteral("aaaa"));
+        timespec modified = old.st_mtim;
+        if (edit == QLatin1String("in place")) {
+            QVERIFY(overwriteInPlace(path, after));
+            modified.tv_nsec = modified.tv_nsec > 0 ? modified.tv_nsec - 1 : 1;
+        } else {
+            writeBytes(path + QLatin1String(".new"), after);
+            QVERIFY(::rename(QFile::encodeName(path + QLatin1String(".new")).constData(),
+                        QFile::encodeName(path).constData())
+                == 0);
+        }
+        QVERIFY(setTimes(path, old.st_atim, modified));
+        const struct stat now = statOf(path);
+        QCOMPARE(now.st_size, old.st_size);
+        QCOMPARE(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
+    }
+    QCOMPARE(store.ReadString(options, file, QString()), QStringLiteral("bbbb"));
+}
+
+void TestSettingsStore::unchangedWriteLeavesTheFile_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("the same text") << "Options"
+                                   << "file"
+                                   << "/bin/true" << false;
+    QTest::newRow("names in another letter case") << "OPTIONS"
+                                                  << "File"
+                                                  << "/bin/true" << false;
+    QTest::newRow("the same number") << "Mainform"
+                                     << "Top"
+                                     << "5" << false;
+    QTest::newRow("the same value, written unquoted by hand") << "Options"
+                                                              << "dir"
+                                                              << "/tmp" << true;
+    QTest::newRow("another text") << "Options"
+                                  << "file"
+                                  << "/bin/false" << true;
+}
+
+void TestSettingsStore::unchangedWriteLeavesTheFile()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, changes);
+    const QByteArray content("[Options]\r\nfile=\"/bin/true\"\r\ndir=/tmp\r\n[MainForm]\r\ntop=\"5\"\r\n");
+    m_tc->writeStore(content);
+    const QString path = m_tc->storePath();
+    // An hour old, so that a rewrite shows in the modification time too.
+    timespec hourAgo {};
+    ::clock_gettime(CLOCK_REALTIME, &hourAgo);
+    hourAgo.tv_sec -= 3600;
+    QVERIFY(setTimes(path, hourAgo, hourAgo));
+    TRegIniFile store(StoreName);
+    store.WriteString(QStringLiteral("Custom"), QStringLiteral("k"), QStringLiteral("v")); // makes the lock
+    const QByteArray written = m_tc->readStore();
+    QVERIFY(setTimes(path, hourAgo, hourAgo));
+    const struct stat before = statOf(path);
+
+    store.WriteString(section, key, value);
+    const struct stat after = statOf(path);
+    QCOMPARE(store.ReadString(section, key, QString()), value);
+    QCOMPARE(after.st_ino != before.st_ino, changes);
+    QCOMPARE(after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec,
+        changes);
+    QCOMPARE(m_tc->readStore() != written, changes);
+    QCOMPARE(names(m_tc->dir()), (QStringList { StoreName, StoreName + QLatin1String(".lock") }));
+}
+
+void TestSettingsStore::oddStores_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("file"); // as read; "default" when the store reads as absent
+    QTest::addColumn<QString>("writeError");
+    QTest::addColumn<QByteArray>("afterWrite"); // of "Options" "dir" "/tmp", when it succeeds
+    const QByteArray crOnly(
+        "; old Mac line ends\r[Options]\rfile=\"/bin/true\"\rparams=x\r[MainForm]\rtop=1");
+    QTest::newRow("cr only") << crOnly << "/bin/true" << QString()
+                             << QByteArray("; old Mac line ends\r[Options]\rfile=\"/bin/true\"\rparams=x\r"
+                                           "dir=\"/tmp\"\r[MainForm]\rtop=1");
+    const QByteArray utf16le("\xFF\xFE[\0O\0p\0t\0i\0o\0n\0s\0]\0\n\0f\0i\0l\0e\0=\0x\0\n\0", 36);
+    QTest::newRow("utf-16 little endian") << utf16le << "default"
+                                          << "Failed to create key Options" << QByteArray();
+    const QByteArray utf16be("\xFE\xFF\0[\0O\0p\0t\0i\0o\0n\0s\0]\0\n\0f\0i\0l\0e\0=\0x\0\n", 36);
+    QTest::newRow("utf-16 big endian") << utf16be << "default"
+                                       << "Failed to create key Options" << QByteArray();
+}
+
+void TestSettingsStore::oddStores()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, file);
+    QFETCH(QString, writeError);
+    QFETCH(QByteArray, afterWrite);
+    m_tc->writeStore(content);
+    TRegIniFile store(StoreName);
+    const QString options = QStringLiteral("Options");
+    QCOMPARE(store.ReadString(options, QStringLiteral("file"), QStringLiteral("default")), file);
+    QCOMPARE(storeErrorOf([&] { store.WriteString(options, QStringLiteral("dir"), QStringLiteral("/tmp")); }),
+        writeError);
+    QCOMPARE(m_tc->readStore(), writeError.isEmpty() ? afterWrite : content);
+}
+
 void TestSettingsStore::unwritableNamesRaise_data()
 {
     QTest::addColumn<QString>("section");
@@ -833,6 +1223,95 @@ void TestSettingsStore::writeKeepsPermissionsAndLeavesOnlyTheLock()
     QCOMPARE(m_tc->readStore(), QByteArray("[Options]\nfile=\"y\"\n"));
 }
 
+void TestSettingsStore::temporaryFileIsCreatedWithTheFinalMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("mask");
+    QTest::newRow("private store, umask 022") << 0600 << 022;
+    QTest::newRow("private store, umask 0") << 0600 << 0;
+    QTest::newRow("group-readable store, umask 077") << 0640 << 077;
+    QTest::newRow("shared store, umask 022") << 0644 << 022;
+}
+
+void TestSettingsStore::temporaryFileIsCreatedWithTheFinalMode()
+{
+    QFETCH(int, mode);
+    QFETCH(int, mask);
+    m_tc->writeStore("[Options]\nparams=\"old\"\n");
+    QCOMPARE(::chmod(QFile::encodeName(m_tc->storePath()).constData(), mode_t(mode)), 0);
+    const mode_t previousMask = ::umask(mode_t(mask));
+    // The temporary files' modes right after they are created, before anything is written.
+    static QString dir;
+    static QList<int> created;
+    dir = m_tc->dir();
+    created.clear();
+    {
+        const OperationLog log([](const char* operation, int) {
+            if (qstrcmp(operation, "temporary fchmod") != 0)
+                return;
+            for (const QString& name : names(dir)) {
+                if (name.startsWith(QLatin1String(".quorvel.ini.")) && name.endsWith(QLatin1String(".tmp")))
+                    created << int(statOf(dir + QLatin1Char('/') + name).st_mode & 07777);
+            }
+        });
+        TRegIniFile store(StoreName);
+        store.WriteString(QStringLiteral("Options"), QStringLiteral("params"), QStringLiteral("secret"));
+    }
+    ::umask(previousMask);
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(created.front() & ~mode, 0);
+    QCOMPARE(int(statOf(m_tc->storePath()).st_mode & 07777), mode);
+    QCOMPARE(m_tc->readStore(), QByteArray("[Options]\nparams=\"secret\"\n"));
+}
+
+void TestSettingsStore::rootWritingAUsersStoreKeepsItsOwnerAndMode()
+{
+    REQUIRE_ROOT();
+    // The user's configuration directory, private to the user, below a directory the user can pass.
+    QCOMPARE(::chmod(QFile::encodeName(m_tc->dir()).constData(), 0711), 0);
+    const QString home = m_tc->dir() + QLatin1String("/user");
+    QVERIFY(QDir().mkdir(home));
+    QCOMPARE(::chown(QFile::encodeName(home).constData(), OtherUser, OtherUser), 0);
+    QCOMPARE(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    m_tc->pointAt(home);
+    const QString path = home + QLatin1Char('/') + StoreName;
+    writeBytes(path, "[Options]\nfile=\"/bin/true\"\n");
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), OtherUser, OtherGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+
+    TRegIniFile store(StoreName);
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("params"), QStringLiteral("secret"));
+    const struct stat st = statOf(path);
+    QCOMPARE(st.st_uid, OtherUser);
+    QCOMPARE(st.st_gid, OtherGroup);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QCOMPARE(statOf(path + QLatin1String(".lock")).st_uid, OtherUser);
+
+    // The user reads it and writes it on.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    const std::unique_ptr<QProcess> child(
+        runAsOtherUser({ QStringLiteral("--read-params-write-dir") }, environment));
+    QVERIFY(child->waitForFinished(60000));
+    QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(child->readAllStandardOutput()), QStringLiteral("secret"));
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("dir"), QString()),
+        QStringLiteral("written by the user"));
+    QCOMPARE(statOf(path).st_uid, OtherUser);
+
+    // A lock that an older root run left to root still lets the user write.
+    const QByteArray lock = QFile::encodeName(path + QLatin1String(".lock"));
+    QCOMPARE(::chown(lock.constData(), 0, 0), 0);
+    QCOMPARE(::chmod(lock.constData(), 0644), 0);
+    writeBytes(path, "[Options]\nparams=\"secret\"\n");
+    const std::unique_ptr<QProcess> again(
+        runAsOtherUser({ QStringLiteral("--read-params-write-dir") }, environment));
+    QVERIFY(again->waitForFinished(60000));
+    QCOMPARE(again->exitCode(), 0);
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("dir"), QString()),
+        QStringLiteral("written by the user"));
+}
+
 void TestSettingsStore::linkedStoreStaysALink()
 {
     QVERIFY(QDir(m_tc->dir()).mkdir(QStringLiteral("dotfiles")));
@@ -851,6 +1330,27 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--write-keys") == 0)
         return runWriter(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc == 2 && qstrcmp(argv[1], "--store-file") == 0) {
+        std::fputs(QFile::encodeName(TRegIniFile(StoreName).fileName()).constData(), stdout);
+        return 0;
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--read-params-write-dir") == 0) {
+        try {
+            TRegIniFile store(StoreName);
+            std::fputs(store
+                           .ReadString(QStringLiteral("Options"), QStringLiteral("params"),
+                               QStringLiteral("(default)"))
+                           .toUtf8()
+                           .constData(),
+                stdout);
+            store.WriteString(
+                QStringLiteral("Options"), QStringLiteral("dir"), QStringLiteral("written by the user"));
+        } catch (const StoreError& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 1;
+        }
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     TestSettingsStore test;
     QTEST_SET_MAIN_SOURCE_PATH
