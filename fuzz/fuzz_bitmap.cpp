@@ -29,8 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         || file.write(bytes.data(), bytes.size()) != bytes.size())
         std::abort();
     file.close();
-    if (isPlausibleBmpFile(path) != plausible)
-        std::abort();
     const std::optional<QImage> image = loadSkinBitmap(path);
     if (image && (!plausible || image->width() > MaxBitmapSide || image->height() > MaxBitmapSide))
         std::abort();

@@ -160,12 +160,6 @@ QImage readOwnBitmap(const QString& path)
     return reader.read();
 }
 
-bool isPlausibleBmpFile(const QString& path)
-{
-    QFile file(path);
-    return openRegularFile(file) && checkOpenFile(file);
-}
-
 std::optional<QImage> loadSkinBitmap(const QString& path)
 {
     // One open file for the check and the decoding, so both see the same bytes.

@@ -36,11 +36,8 @@ bool isPlausibleBmpHeader(QByteArrayView head, qint64 fileSize);
 // file cannot be read.
 QImage readOwnBitmap(const QString& path);
 
-// Reads just the headers of the regular file at path and checks them as above.
-// Anything else (missing, unreadable, a directory, a pipe) is not plausible.
-bool isPlausibleBmpFile(const QString& path);
-
-// Loads a skin bitmap: the header check, then Qt's BMP reader and no other, with
+// Loads a skin bitmap: the header check of the regular file at path (anything else,
+// missing, unreadable, a directory or a pipe, fails), then Qt's BMP reader and no other, with
 // the format taken neither from the name nor from the content. Gives the picture
 // only when both succeed; never raises. Pixels that the runs of a compressed (RLE)
 // file do not reach are the first colour of its table.

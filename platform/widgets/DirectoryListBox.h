@@ -25,7 +25,6 @@ public:
     // The empty text changes nothing.
     void setDirectory(const QString& path);
 
-    FileListBox* fileList() const { return m_fileList; }
     void setFileList(FileListBox* list);
 
     int itemHeight() const { return m_itemHeight; }

@@ -32,7 +32,6 @@ public:
     // The root of the listed drive that holds a directory: the longest root that is a prefix of it.
     QString driveOf(const QString& directory) const;
 
-    DirectoryListBox* dirList() const { return m_dirList; }
     void setDirList(DirectoryListBox* list);
 
     // A choice of the user: moves the bound list to the drive's root.

@@ -26,7 +26,6 @@ public:
     QString mask() const { return m_mask; }
     void setMask(const QString& mask);
 
-    QLineEdit* fileEdit() const { return m_fileEdit; }
     void setFileEdit(QLineEdit* edit);
 
     int itemHeight() const { return m_itemHeight; }

@@ -22,7 +22,6 @@ public:
     // The mask of the selected entry; "*.*" when there is none.
     QString mask() const;
 
-    FileListBox* fileList() const { return m_fileList; }
     void setFileList(FileListBox* list);
 
 private:

@@ -238,7 +238,6 @@ void TestBmpCheck::plausibleFilesLoad()
     QVERIFY(isPlausibleBmpHeader(
         QByteArrayView(bytes).first(qMin<qsizetype>(bytes.size(), BmpHeaderBytes)), bytes.size()));
     const QString path = write(QStringLiteral("ok.bmp"), bytes);
-    QVERIFY(isPlausibleBmpFile(path));
     const std::optional<QImage> image = loadSkinBitmap(path);
     QVERIFY(image.has_value());
     QCOMPARE(image->size(), size);
@@ -366,7 +365,6 @@ void TestBmpCheck::implausibleFilesFail()
 {
     QFETCH(QByteArray, bytes);
     const QString path = write(QStringLiteral("bad.bmp"), bytes);
-    QVERIFY(!isPlausibleBmpFile(path));
     QVERIFY(!loadSkinBitmap(path).has_value());
 }
 
@@ -434,7 +432,6 @@ void TestBmpCheck::pixelsOfTwentyFourBits()
 void TestBmpCheck::missingFileFails()
 {
     const QString path = m_dir.filePath(QStringLiteral("absent.bmp"));
-    QVERIFY(!isPlausibleBmpFile(path));
     QVERIFY(!loadSkinBitmap(path).has_value());
     QVERIFY(!loadSkinBitmap(QString()).has_value());
 }
@@ -443,7 +440,6 @@ void TestBmpCheck::directoryFails()
 {
     const QString path = m_dir.filePath(QStringLiteral("folder.bmp"));
     QVERIFY(QDir().mkpath(path));
-    QVERIFY(!isPlausibleBmpFile(path));
     QVERIFY(!loadSkinBitmap(path).has_value());
 }
 
@@ -452,7 +448,6 @@ void TestBmpCheck::namedPipeFailsWithoutBlocking()
 {
     const QString path = m_dir.filePath(QStringLiteral("pipe.bmp"));
     QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    QVERIFY(!isPlausibleBmpFile(path));
     QVERIFY(!loadSkinBitmap(path).has_value());
 }
 
