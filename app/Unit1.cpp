@@ -36,7 +36,7 @@ QString ClockText;
 QString ClockHour;
 QString ClockMinute;
 
-using namespace settings;
+using namespace SettingsTable;
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -97,6 +97,12 @@ AppearanceTargets TForm1::appearanceTargets() const
     return { Start, Time, Prog, Image1, Image2, Image3, Image5 };
 }
 
+OptionsTargets TForm1::optionsTargets()
+{
+    return { Start, Prog, appearanceTargets(), &AlarmHour, &AlarmMinute,
+        SettingsReader(Reader::Dialog, &m_startUpReports) };
+}
+
 QColor TForm1::color() const
 {
     return palette().color(QPalette::Window);
@@ -118,39 +124,28 @@ void TForm1::setFontPixelSize(int pixels)
 // reported once for the whole start-up, the Options dialog's load included.
 void TForm1::FormCreate()
 {
-    runReported([] { Settings = new TRegIniFile(StoreName); }, &m_startUpReports);
-    runReported(
-        [this] {
-            // With nothing stored the line shows the hint of Prog, in the user's language:
-            // the same text as Prog's tooltip, so it shares that translation. Only shown,
-            // never stored.
-            const QString hint = QCoreApplication::translate("TForm1", defaults::FileCaption.data());
-            const QString file = Settings->ReadString(section::Options, key::File, hint);
-            const QString params
-                = Settings->ReadString(section::Options, key::Params, defaults::ParamsCaption);
-            Prog->setText(programLine(file, params));
-        },
-        &m_startUpReports);
-    runReported(
-        [] {
-            AlarmHour = Settings->ReadString(section::Options, key::Hour, defaults::HourStartup);
-            AlarmMinute = Settings->ReadString(section::Options, key::Min, defaults::MinStartup);
-        },
-        &m_startUpReports);
-    runReported(
-        [this] {
-            move(x(), Settings->ReadInteger(section::MainForm, key::Top, defaults::MainFormTop));
-            move(Settings->ReadInteger(section::MainForm, key::Left, defaults::MainFormLeft), y());
-        },
-        &m_startUpReports);
-    runReported(
-        [this] {
-            ApplyAppearance(
-                appearanceTargets(),
-                [] { return Settings->ReadString(section::Options, key::TextColor, defaults::TextColor); },
-                [] { return Settings->ReadString(section::Options, key::BackColor, defaults::BackColor); });
-        },
-        &m_startUpReports);
+    const SettingsReader read(Reader::ClockWindow, &m_startUpReports);
+    read.run([] { Settings = new TRegIniFile(StoreName); });
+    read.run([this, &read] {
+        // With nothing stored the line shows the hint of Prog, in the user's language: the
+        // same text as Prog's tooltip, so it shares that translation. Only shown, never stored.
+        const QString file = readText(File, QCoreApplication::translate("TForm1", File.clockWindow.text()));
+        const QString params = read.text(Params);
+        Prog->setText(programLine(file, params));
+    });
+    read.run([&read] {
+        AlarmHour = read.text(Hour);
+        AlarmMinute = read.text(Min);
+    });
+    read.run([this, &read] {
+        move(x(), read.integer(MainFormTop));
+        move(read.integer(MainFormLeft), y());
+    });
+    read.run([this, &read] {
+        ApplyAppearance(
+            appearanceTargets(), [&read] { return read.text(TextColor); },
+            [&read] { return read.text(BackColor); });
+    });
     Start->setText(padStartTime(AlarmHour, AlarmMinute));
     runReported([this] {
         TrayIconData = new QSystemTrayIcon(windowIcon(), this);
@@ -186,9 +181,10 @@ void TForm1::Timer1Timer()
     if (!startTimeReached(ClockHour, ClockMinute, AlarmHour, AlarmMinute))
         return;
 
-    const QString dir = Settings->ReadString(section::Options, key::Dir, defaults::DirLaunch);
-    const QString params = Settings->ReadString(section::Options, key::Params, defaults::ParamsLaunch);
-    const QString file = Settings->ReadString(section::Options, key::File, defaults::FileLaunch);
+    const SettingsReader read(Reader::Launch);
+    const QString dir = read.text(Dir);
+    const QString params = read.text(Params);
+    const QString file = read.text(File);
     LaunchFile(file, quotedParameters(params), dir, SW_SHOW);
     removeTrayIcon();
     close();
@@ -297,8 +293,8 @@ void TForm1::Image2Click()
 
 void TForm1::Image3Click()
 {
-    Settings->WriteInteger(section::MainFormWrite, key::LeftWrite, x());
-    Settings->WriteInteger(section::MainFormWrite, key::TopWrite, y());
+    write(MainFormLeft, x());
+    write(MainFormTop, y());
     close();
 }
 

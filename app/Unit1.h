@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QWidget>
 
+struct OptionsTargets;
 class QMenu;
 class QSystemTrayIcon;
 class SecondTicker;
@@ -39,8 +40,9 @@ public:
 
     // The controls that ApplyAppearance paints.
     AppearanceTargets appearanceTargets() const;
-    // What the start-up has reported: the Options dialog's load reports no text again.
-    ReportedTexts* startUpReports() { return &m_startUpReports; }
+    // What the Options dialog's close writes here; its load reports no text that the
+    // start-up has reported.
+    OptionsTargets optionsTargets();
 
     QColor color() const;
     void setColor(const QColor& color);

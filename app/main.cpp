@@ -69,8 +69,7 @@ int main(int argc, char** argv)
         return 0;
     // The Options dialog, hidden until the start time or the program line is clicked; it is
     // handed what its close writes. Destroyed before form1, without its close handler.
-    TForm4 form4({ form1.Start, form1.Prog, form1.appearanceTargets(), &AlarmHour, &AlarmMinute,
-        form1.startUpReports() });
+    TForm4 form4(form1.optionsTargets());
     if (form1.isClosed())
         return 0;
     form1.show();

@@ -19,7 +19,7 @@ QColor colorFromName(const QString& name)
 // Loads one skin bitmap into an image; false, with the image unchanged, when it cannot.
 bool loadInto(ImageControl* image, const char* suffix)
 {
-    const QString path = settings::SkinDirectory() + QLatin1String(suffix);
+    const QString path = SettingsTable::SkinDirectory() + QLatin1String(suffix);
     const std::optional<QImage> bitmap = loadSkinBitmap(path);
     if (!bitmap)
         return false;

@@ -26,35 +26,7 @@
 
 TForm4* Form4 = nullptr;
 
-using namespace settings;
-
-namespace {
-
-// A load step whose read fails is reported (once for the whole start-up) and gives its
-// control the reader's default, so that no layout text survives to be stored over the
-// user's setting by the next close.
-QString readString(
-    QLatin1String section, QLatin1String key, const QString& defaultValue, ReportedTexts* reported)
-{
-    try {
-        return Settings->ReadString(section, key, defaultValue);
-    } catch (...) {
-        reportCurrentException(reported);
-        return defaultValue;
-    }
-}
-
-int readInteger(QLatin1String section, QLatin1String key, int defaultValue, ReportedTexts* reported)
-{
-    try {
-        return Settings->ReadInteger(section, key, defaultValue);
-    } catch (...) {
-        reportCurrentException(reported);
-        return defaultValue;
-    }
-}
-
-}
+using namespace SettingsTable;
 
 TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -121,25 +93,22 @@ void TForm4::setFontPixelSize(int pixels)
     ::setFontPixelSize(this, pixels);
 }
 
+// A read that fails is reported (once for the whole start-up) and gives its control the
+// reader's default, so that no layout text survives to be stored over the user's setting
+// by the next close.
 void TForm4::FormCreate()
 {
-    Edit2->setText(readString(section::Options, key::Hour, defaults::HourDialog, m_targets.startUpReports));
-    Edit1->setText(readString(section::Options, key::Min, defaults::MinDialog, m_targets.startUpReports));
-    move(
-        x(), readInteger(section::OptionsForm, key::Top, defaults::OptionsFormTop, m_targets.startUpReports));
-    move(readInteger(section::OptionsForm, key::Left, defaults::OptionsFormLeft, m_targets.startUpReports),
-        y());
-    enterStoredDirectory(DirectoryListBox1,
-        readString(section::Options, key::Dir, defaults::DirDialog, m_targets.startUpReports));
-    enterStoredDirectory(DirectoryListBox2,
-        readString(section::Options, key::SkinDir, defaultSkinDirectory(), m_targets.startUpReports));
-    ComboBox1->setCurrentText(
-        readString(section::Options, key::TextColor, defaults::TextColor, m_targets.startUpReports));
-    ComboBox2->setCurrentText(
-        readString(section::Options, key::BackColor, defaults::BackColor, m_targets.startUpReports));
-    Edit3->setText(readString(section::Options, key::File, defaults::FileDialog, m_targets.startUpReports));
-    Edit4->setText(
-        readString(section::Options, key::Params, defaults::ParamsDialog, m_targets.startUpReports));
+    const SettingsReader& read = m_targets.load;
+    Edit2->setText(read.textOrDefault(Hour));
+    Edit1->setText(read.textOrDefault(Min));
+    move(x(), read.integerOrDefault(OptionsFormTop));
+    move(read.integerOrDefault(OptionsFormLeft), y());
+    enterStoredDirectory(DirectoryListBox1, read.textOrDefault(Dir));
+    enterStoredDirectory(DirectoryListBox2, read.textOrDefault(SkinDir));
+    ComboBox1->setCurrentText(read.textOrDefault(TextColor));
+    ComboBox2->setCurrentText(read.textOrDefault(BackColor));
+    Edit3->setText(read.textOrDefault(File));
+    Edit4->setText(read.textOrDefault(Params));
 }
 
 void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directory)
@@ -148,7 +117,7 @@ void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directo
         list->setDirectory(directory);
         return;
     } catch (...) {
-        reportCurrentException(m_targets.startUpReports);
+        m_targets.load.reportCurrentException();
     }
     QString parent = DirectoryListBox::normalized(directory);
     while (parent != QLatin1String("/")) {
@@ -198,21 +167,21 @@ void TForm4::Button1Click()
 
 void TForm4::FormClose()
 {
-    Settings->WriteInteger(section::OptionsFormWrite, key::LeftWrite, x());
-    Settings->WriteInteger(section::OptionsFormWrite, key::TopWrite, y());
-    Settings->WriteString(section::Options, key::File, Edit3->text());
-    Settings->WriteString(section::Options, key::Params, Edit4->text());
-    Settings->WriteString(section::Options, key::Dir, directoryToStore(DirectoryListBox1));
+    write(OptionsFormLeft, x());
+    write(OptionsFormTop, y());
+    write(File, Edit3->text());
+    write(Params, Edit4->text());
+    write(Dir, directoryToStore(DirectoryListBox1));
     m_targets.Prog->setText(programLine(Edit3->text(), Edit4->text()));
-    Settings->WriteString(section::Options, key::Hour, Edit2->text());
-    Settings->WriteString(section::Options, key::Min, Edit1->text());
-    Settings->WriteString(section::Options, key::BackColor, ComboBox2->currentText());
-    Settings->WriteString(section::Options, key::TextColor, ComboBox1->currentText());
-    Settings->WriteString(section::Options, key::SkinDir, directoryToStore(DirectoryListBox2));
+    write(Hour, Edit2->text());
+    write(Min, Edit1->text());
+    write(BackColor, ComboBox2->currentText());
+    write(TextColor, ComboBox1->currentText());
+    write(SkinDir, directoryToStore(DirectoryListBox2));
     QString& hour = *m_targets.AlarmHour;
     QString& minute = *m_targets.AlarmMinute;
-    hour = Settings->ReadString(section::Options, key::Hour, Edit2->text());
-    minute = Settings->ReadString(section::Options, key::Min, Edit1->text());
+    hour = readText(Hour, Edit2->text());
+    minute = readText(Min, Edit1->text());
     m_targets.Start->setText(padStartTime(hour, minute));
     ApplyAppearance(m_targets.appearance, ComboBox1->currentText(), ComboBox2->currentText());
 }

@@ -5,6 +5,7 @@
 
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
+#include "settings/Settings.h"
 
 #include "ui_Unit4.h"
 
@@ -15,15 +16,16 @@ class LabelControl;
 
 // What a close of the dialog writes outside the store: the clock window's start-time and
 // program captions, the controls ApplyAppearance paints, and the start hour and minute
-// texts that the tick compares with.
+// texts that the tick compares with; and the reader of its load.
 struct OptionsTargets {
     LabelControl* Start = nullptr;
     LabelControl* Prog = nullptr;
     AppearanceTargets appearance;
     QString* AlarmHour = nullptr;
     QString* AlarmMinute = nullptr;
-    // What the start-up has reported already; the load reports no text twice.
-    ReportedTexts* startUpReports = nullptr;
+    // The clock window hands in a reader with the start-up's memory of reported texts, so
+    // the load reports no text twice.
+    SettingsTable::SettingsReader load { SettingsTable::Reader::Dialog };
 };
 
 // The Options dialog: start time, colours, skin directory and program line. Loaded once

@@ -10,7 +10,7 @@
 
 TRegIniFile* Settings = nullptr;
 
-namespace settings {
+namespace SettingsTable {
 
 QString defaultSkinDirectory()
 {
@@ -25,7 +25,72 @@ QString defaultSkinDirectory()
 
 QString SkinDirectory()
 {
-    return Settings->ReadString(section::Options, key::SkinDir, defaultSkinDirectory());
+    return SettingsReader(Reader::ClockWindow).text(SkinDir);
+}
+
+QString SettingsReader::text(const TextKey& key) const
+{
+    return Settings->ReadString(QLatin1String(key.section), QLatin1String(key.key), defaultText(key));
+}
+
+qint32 SettingsReader::integer(const IntegerKey& key) const
+{
+    Q_ASSERT(key.reader == m_reader);
+    return Settings->ReadInteger(QLatin1String(key.section), QLatin1String(key.key), key.defaultValue);
+}
+
+QString SettingsReader::textOrDefault(const TextKey& key) const
+{
+    try {
+        return text(key);
+    } catch (...) {
+        reportCurrentException();
+        return defaultText(key);
+    }
+}
+
+qint32 SettingsReader::integerOrDefault(const IntegerKey& key) const
+{
+    try {
+        return integer(key);
+    } catch (...) {
+        reportCurrentException();
+        return key.defaultValue;
+    }
+}
+
+QString Default::value() const
+{
+    return m_skinDirectory ? defaultSkinDirectory() : QString(QLatin1String(m_text));
+}
+
+QString SettingsReader::defaultText(const TextKey& key) const
+{
+    const Default& value = m_reader == Reader::ClockWindow ? key.clockWindow
+        : m_reader == Reader::Launch                       ? key.launch
+                                                           : key.dialog;
+    Q_ASSERT(value.isRead());
+    return value.value();
+}
+
+void SettingsReader::reportCurrentException() const
+{
+    ::reportCurrentException(m_reported);
+}
+
+QString readText(const TextKey& key, const QString& defaultValue)
+{
+    return Settings->ReadString(QLatin1String(key.section), QLatin1String(key.key), defaultValue);
+}
+
+void write(const TextKey& key, const QString& value)
+{
+    Settings->WriteString(QLatin1String(key.section), QLatin1String(key.key), value);
+}
+
+void write(const IntegerKey& key, qint32 value)
+{
+    Settings->WriteInteger(QLatin1String(key.writtenSection), QLatin1String(key.writtenKey), value);
 }
 
 }

@@ -126,7 +126,7 @@ QColor TestAppearance::pixel(const ImageControl* image, QPoint at)
 
 void TestAppearance::useSkinDirectory(const QString& dir)
 {
-    Settings->WriteString(settings::section::Options, settings::key::SkinDir, dir);
+    SettingsTable::write(SettingsTable::SkinDir, dir);
 }
 
 void TestAppearance::freshStoreGivesTheDefaultLook()
@@ -391,7 +391,7 @@ void TestAppearance::defaultSkinBesideTheProgramOrInTheDataDirectory()
     else if (besideTheProgram == QLatin1String("file"))
         QVERIFY(QFile(beside).open(QIODevice::WriteOnly));
     (*m_platform)->programDir = prefix.filePath(QStringLiteral("bin")) + QLatin1Char('/');
-    QCOMPARE(settings::defaultSkinDirectory(), root.filePath(expected));
+    QCOMPARE(SettingsTable::defaultSkinDirectory(), root.filePath(expected));
 }
 
 int main(int argc, char** argv)

@@ -198,8 +198,7 @@ void TestHostileValues::optionsDialogOpensAndCloses()
     const QByteArray mainFormLines = store.mid(mainForm, store.indexOf("[OptionsForm]") - mainForm);
 
     auto form1 = std::make_unique<TForm1>();
-    auto form4 = std::make_unique<TForm4>(OptionsTargets { form1->Start, form1->Prog,
-        form1->appearanceTargets(), &AlarmHour, &AlarmMinute, form1->startUpReports() });
+    auto form4 = std::make_unique<TForm4>(form1->optionsTargets());
     form1->show();
     // Each moment (start-up with the dialog's creation, each click and close) reports a problem once.
     QList<QStringList> moments { (*m_platform)->errors };

@@ -91,7 +91,7 @@ void TestKeyboard::showDialog()
 
 QString TestKeyboard::storedValue(const QString& key) const
 {
-    const TRegIniFile store(settings::StoreName);
+    const TRegIniFile store(SettingsTable::StoreName);
     return store.ReadString(QStringLiteral("Options"), key, QStringLiteral("<missing>"));
 }
 

@@ -127,7 +127,7 @@ void TestOptionsDialog::createWindows()
 
 QString TestOptionsDialog::storedValue(const QString& key, const QString& section) const
 {
-    const TRegIniFile store(settings::StoreName);
+    const TRegIniFile store(SettingsTable::StoreName);
     return store.ReadString(section, key, QStringLiteral("<missing>"));
 }
 
@@ -252,7 +252,7 @@ void TestOptionsDialog::freshStore()
     QCOMPARE(f.ComboBox2->currentText(), QStringLiteral("Black"));
     QCOMPARE(f.DirectoryListBox1->directory(), QStringLiteral("/"));
     QCOMPARE(f.FileListBox1->directory(), QStringLiteral("/"));
-    QCOMPARE(f.DirectoryListBox2->directory(), settings::defaultSkinDirectory());
+    QCOMPARE(f.DirectoryListBox2->directory(), SettingsTable::defaultSkinDirectory());
     QVERIFY(f.Edit3->text().isEmpty());
     QVERIFY(f.Edit4->text().isEmpty());
     QVERIFY((*m_platform)->errors.isEmpty());
@@ -290,7 +290,7 @@ void TestOptionsDialog::closeWritesTheKeysInOrder()
     const QByteArray expected
         = "[Optionsform]\nLeft=\"0\"\nTop=\"0\"\n[Options]\nfile=\"\"\nparams=\"\"\ndir=\"/\"\n"
           "hour=\"7\"\nmin=\"0\"\nBackColor=\"Black\"\nTextColor=\"Lime\"\nskindir=\""
-        + settings::defaultSkinDirectory().toUtf8() + "\"\n";
+        + SettingsTable::defaultSkinDirectory().toUtf8() + "\"\n";
     QCOMPARE(m_config->readStore(), expected);
     QCOMPARE(m_form1->Start->text(), QStringLiteral("07:00"));
     QCOMPARE(m_form1->Prog->text(), QStringLiteral(" "));
@@ -452,7 +452,7 @@ void TestOptionsDialog::badColourKeepsTheDialogOpen()
     QCOMPARE((*m_platform)->errors, QStringList({ "'clNope' is not a valid integer value" }));
     // Steps before the colours are done: the store, the start time and the captions.
     QCOMPARE(storedValue("BackColor"), QStringLiteral("Nope"));
-    QCOMPARE(storedValue("skindir"), settings::defaultSkinDirectory());
+    QCOMPARE(storedValue("skindir"), SettingsTable::defaultSkinDirectory());
     QCOMPARE(AlarmHour, QStringLiteral("08"));
     QCOMPARE(m_form1->Start->text(), QStringLiteral("08:00"));
     QCOMPARE(m_form1->Start->fontColor(), QColor(255, 255, 0));
