@@ -7,15 +7,15 @@ int trayNotificationCode(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
     case QSystemTrayIcon::Context:
-        return tray::RightButtonDown;
+        return Tray::RightButtonDown;
     case QSystemTrayIcon::Trigger:
-        return tray::LeftButtonDown;
+        return Tray::LeftButtonDown;
     case QSystemTrayIcon::DoubleClick:
-        return tray::LeftButtonDoubleClick;
+        return Tray::LeftButtonDoubleClick;
     case QSystemTrayIcon::MiddleClick:
-        return tray::MiddleButtonDown;
+        return Tray::MiddleButtonDown;
     case QSystemTrayIcon::Unknown:
         break;
     }
-    return tray::MouseMove;
+    return Tray::MouseMove;
 }

@@ -7,7 +7,7 @@
 
 // The tray icon's notifications reach the clock window's mouse-move handler as the code
 // of the mouse event on the icon, as the Windows shell reports them.
-namespace tray {
+namespace Tray {
 inline constexpr int MouseMove = 0x200; // WM_MOUSEMOVE
 inline constexpr int LeftButtonDown = 0x201; // WM_LBUTTONDOWN
 inline constexpr int LeftButtonDoubleClick = 0x203; // WM_LBUTTONDBLCLK

@@ -272,7 +272,7 @@ void TForm1::FormMouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 {
     Q_UNUSED(Shift);
     Q_UNUSED(Y);
-    if (X != tray::RightButtonDown)
+    if (X != Tray::RightButtonDown)
         return;
     // The menu runs its own loop until it is dismissed; the tick goes on meanwhile.
     PopupMenu1->exec(QCursor::pos());
