@@ -12,7 +12,7 @@
 #include "platform/widgets/FileListBox.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/LabelControl.h"
-#include "platform/widgets/UpDown.h"
+#include "platform/widgets/UpDownControl.h"
 #include "platform/widgets/WidgetFont.h"
 #include "settings/Settings.h"
 

@@ -13,7 +13,7 @@
 #include "platform/widgets/FileListBox.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/LabelControl.h"
-#include "platform/widgets/UpDown.h"
+#include "platform/widgets/UpDownControl.h"
 #include "settings/Settings.h"
 
 #include <memory>

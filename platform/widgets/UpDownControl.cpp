@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Solvane developers
 
-#include "platform/widgets/UpDown.h"
+#include "platform/widgets/UpDownControl.h"
 
 #include <algorithm>
 #include <optional>
