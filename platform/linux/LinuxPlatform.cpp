@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/ShellOpen.h"
+#include "platform/linux/TimeZoneWatch.h"
 
 #include <cstdio>
 #include <QApplication>

@@ -3,16 +3,7 @@
 
 #include "platform/linux/LocalClock.h"
 
-#include <QFileSystemWatcher>
-
 #include <ctime>
-
-namespace {
-
-const QString zoneFile = QStringLiteral("/etc/localtime");
-const QString zoneDirectory = QStringLiteral("/etc");
-
-}
 
 QTime localTimeOfDay()
 {
@@ -29,24 +20,4 @@ QTime localTimeOfDay()
 void reloadTimeZone()
 {
     tzset();
-}
-
-TimeZoneWatch::TimeZoneWatch(QObject* parent)
-    : QObject(parent)
-    , m_watcher(new QFileSystemWatcher(this))
-{
-    // The directory, for a replaced link; the file, for one rewritten in place.
-    m_watcher->addPath(zoneDirectory);
-    m_watcher->addPath(zoneFile);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TimeZoneWatch::changed);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &TimeZoneWatch::changed);
-    reloadTimeZone();
-}
-
-void TimeZoneWatch::changed()
-{
-    reloadTimeZone();
-    // A replaced file drops out of the watch; watch the new one.
-    if (!m_watcher->files().contains(zoneFile))
-        m_watcher->addPath(zoneFile);
 }

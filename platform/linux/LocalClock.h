@@ -3,30 +3,13 @@
 
 #pragma once
 
-#include <QObject>
 #include <QTime>
-
-class QFileSystemWatcher;
 
 // The local time of day from the system clock, converted with the time zone as last
 // loaded. Qt's local-time conversions reload the zone (a stat of /etc/localtime) at every
 // call; the clock converts with the loaded zone, which carries its own daylight-saving
-// rules, and reloads it only when the zone or the clock is changed.
+// rules, and reloads it only when the zone or the clock is changed (TimeZoneWatch).
 QTime localTimeOfDay();
 
 // Loads the time zone again from TZ or /etc/localtime.
 void reloadTimeZone();
-
-// Reloads the time zone when /etc/localtime is replaced or rewritten (as
-// timedatectl set-timezone or dpkg-reconfigure tzdata do). Uses inotify through
-// QFileSystemWatcher, which wakes only on such changes.
-class TimeZoneWatch : public QObject {
-    Q_OBJECT
-public:
-    explicit TimeZoneWatch(QObject* parent = nullptr);
-
-private:
-    void changed();
-
-    QFileSystemWatcher* m_watcher;
-};
