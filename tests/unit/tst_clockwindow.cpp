@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Solvane developers
 
 #include "support/RecordingPlatform.h"
+#include "support/StoredLayout.h"
 #include "support/TempConfig.h"
 
 #include "app/Unit1.h"
@@ -144,11 +145,29 @@ void TestClockWindow::layout()
     QCOMPARE(form->Start->toolTip(), QStringLiteral("Click to set up start time"));
     QCOMPARE(form->Prog->toolTip(), QStringLiteral("Click to set up program"));
     QVERIFY(form->Time->toolTip().isEmpty());
-    QCOMPARE(form->Time->geometry(), QRect(56, 40, 65, 20));
-    QCOMPARE(form->Start->geometry(), QRect(56, 80, 65, 20));
-    QCOMPARE(form->Prog->geometry(), QRect(7, 120, 161, 15));
-    QCOMPARE(form->Image2->geometry(), QRect(140, 2, 15, 16));
-    QCOMPARE(form->Image3->geometry(), QRect(156, 2, 15, 16));
+    // Every control stands where the stored layout puts it (a label that sizes itself to its
+    // text keeps its corner), inside the window; apart from the two backdrops (the header
+    // strip and the background picture) no two overlap.
+    const QList<StoredControl> stored = storedLayout(QStringLiteral("Unit1.ui"));
+    QVERIFY2(stored.size() > 10, "resources/Unit1.ui unread: is SOLVANE_SOURCE_DIR set?");
+    QList<QWidget*> foreground;
+    for (const StoredControl& control : stored.mid(1)) {
+        QWidget* widget = form->findChild<QWidget*>(control.name);
+        QVERIFY2(widget && widget->parentWidget() == form.get(), qPrintable(control.name));
+        const auto* label = qobject_cast<LabelControl*>(widget);
+        if (label && label->autoSize())
+            QVERIFY2(widget->pos() == control.geometry.topLeft(), qPrintable(control.name));
+        else
+            QVERIFY2(widget->geometry() == control.geometry, qPrintable(control.name));
+        QVERIFY2(form->rect().contains(widget->geometry()), qPrintable(control.name));
+        if (widget != form->Image1 && widget != form->Image5)
+            foreground << widget;
+    }
+    for (QWidget* control : std::as_const(foreground)) {
+        for (QWidget* other : std::as_const(foreground))
+            QVERIFY2(control == other || !control->geometry().intersects(other->geometry()),
+                qPrintable(control->objectName() + QLatin1Char('/') + other->objectName()));
+    }
     QCOMPARE(form->Time->font().pixelSize(), 16);
     QCOMPARE(form->Prog->font().pixelSize(), 8);
     QCOMPARE(form->Label1->font().pixelSize(), 11);

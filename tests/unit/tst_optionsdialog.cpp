@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Solvane developers
 
 #include "support/RecordingPlatform.h"
+#include "support/StoredLayout.h"
 #include "support/TempConfig.h"
 
 #include "about/AboutPanel.h"
@@ -156,35 +157,24 @@ void TestOptionsDialog::layout()
     QCOMPARE(f.windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_RGB32),
         QImage(QStringLiteral(":/images/icon.bmp")).convertToFormat(QImage::Format_RGB32));
 
-    const QList<std::pair<QWidget*, QRect>> places {
-        { f.TreeView1, { 16, 16, 177, 273 } },
-        { f.Button1, { 16, 296, 65, 25 } },
-        { f.PageControl1, { 200, 14, 305, 276 } },
-        { f.GroupBox3, { 8, 4, 121, 57 } },
-        { f.Edit2, { 16, 20, 25, 21 } },
-        { f.UpDown2, { 41, 20, 15, 21 } },
-        { f.Edit1, { 64, 20, 25, 21 } },
-        { f.UpDown1, { 89, 20, 15, 21 } },
-        { f.GroupBox4, { 8, 68, 281, 185 } },
-        { f.ComboBox1, { 104, 16, 89, 21 } },
-        { f.ComboBox2, { 104, 48, 89, 21 } },
-        { f.DirectoryListBox2, { 104, 81, 161, 64 } },
-        { f.DriveComboBox2, { 104, 152, 161, 19 } },
-        { f.Edit3, { 8, 24, 137, 21 } },
-        { f.Edit4, { 152, 24, 137, 21 } },
-        { f.DirectoryListBox1, { 8, 48, 137, 177 } },
-        { f.FileListBox1, { 152, 48, 137, 177 } },
-        { f.DriveComboBox1, { 8, 232, 137, 19 } },
-        { f.FilterComboBox1, { 152, 231, 137, 21 } },
-        { f.Panel1, { 8, 16, 281, 161 } },
-    };
-    for (const auto& [control, rect] : places)
-        QVERIFY2(control->geometry() == rect, qPrintable(control->objectName()));
-    QCOMPARE(f.Panel1->objectName(), QStringLiteral("Panel1"));
-    QCOMPARE(f.Panel1->parentWidget(), f.TabSheet3);
-    QCOMPARE(f.Edit2->parentWidget(), f.GroupBox3);
-    QCOMPARE(f.DriveComboBox2->parentWidget(), f.GroupBox4);
-    QCOMPARE(f.FilterComboBox1->parentWidget(), f.TabSheet2);
+    // Every control of the stored layout stands where the layout puts it, in the parent it
+    // gives (labels keep their corner and size themselves to their text); the client area
+    // moves into the scroll area.
+    const QList<StoredControl> stored = storedLayout(QStringLiteral("Unit4.ui"));
+    QVERIFY2(stored.size() > 20, "resources/Unit4.ui unread: is SOLVANE_SOURCE_DIR set?");
+    QList<QWidget*> controls;
+    for (const StoredControl& control : stored) {
+        if (control.parent.isEmpty() || control.name == QLatin1String("clientArea"))
+            continue;
+        QWidget* widget = f.findChild<QWidget*>(control.name);
+        QVERIFY2(widget, qPrintable(control.name));
+        QVERIFY2(widget->parentWidget()->objectName() == control.parent, qPrintable(control.name));
+        if (qobject_cast<QLabel*>(widget))
+            QVERIFY2(widget->pos() == control.geometry.topLeft(), qPrintable(control.name));
+        else
+            QVERIFY2(widget->geometry() == control.geometry, qPrintable(control.name));
+        controls << widget;
+    }
 
     QStringList nodes;
     for (int i = 0; i < f.TreeView1->topLevelItemCount(); ++i) {
@@ -212,10 +202,6 @@ void TestOptionsDialog::layout()
     QCOMPARE(f.UpDown1->maximum(), 59);
 
     // Every caption fits the box the layout gives it.
-    const QList<std::pair<QLabel*, QPoint>> labels { { f.Label1, { 8, 8 } }, { f.Label2, { 160, 8 } },
-        { f.Label4, { 8, 21 } }, { f.Label5, { 8, 51 } }, { f.Label6, { 8, 80 } } };
-    for (const auto& [label, corner] : labels)
-        QCOMPARE(label->pos(), corner);
     for (QLabel* label : { f.Label1, f.Label2, f.Label4, f.Label5, f.Label6 })
         QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
             qPrintable(label->objectName()));
@@ -225,6 +211,28 @@ void TestOptionsDialog::layout()
     QVERIFY(f.Button1->width() > f.Button1->fontMetrics().horizontalAdvance(f.Button1->text()) + 8);
     for (const QString& node : nodes)
         QVERIFY(f.TreeView1->viewport()->width() > f.TreeView1->fontMetrics().horizontalAdvance(node) + 19);
+
+    // Shown page by page, every control lies inside its parent and clear of its siblings.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    for (int page = 0; page < f.TreeView1->topLevelItemCount(); ++page) {
+        f.TreeView1->setCurrentItem(f.TreeView1->topLevelItem(page));
+        f.TreeView1DblClick();
+        QCoreApplication::processEvents();
+        for (QWidget* control : std::as_const(controls)) {
+            if (!control->isVisible())
+                continue;
+            QVERIFY2(control->parentWidget()->rect().contains(control->geometry()),
+                qPrintable(control->objectName()));
+            for (QWidget* other : std::as_const(controls)) {
+                if (other != control && other->isVisible()
+                    && other->parentWidget() == control->parentWidget())
+                    QVERIFY2(!control->geometry().intersects(other->geometry()),
+                        qPrintable(control->objectName() + QLatin1Char('/') + other->objectName()));
+            }
+        }
+    }
+    f.hide();
 
     // The tab order of the layout, page by page.
     const QStringList expected { "TreeView1", "Button1", "Edit1", "Edit2", "ComboBox1", "ComboBox2",
