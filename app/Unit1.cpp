@@ -5,6 +5,8 @@
 
 #include "about/AboutBox.h"
 #include "app/DragZone.h"
+#include "app/LaunchFailure.h"
+#include "app/MissedMinute.h"
 #include "app/Tick.h"
 #include "app/TrayNotification.h"
 #include "appearance/Appearance.h"
@@ -65,6 +67,8 @@ TForm1::TForm1(QWidget* parent)
     PopupMenu1->addAction(Close1);
     connectChrome();
 
+    m_missedMinute = std::make_unique<MissedMinute>(
+        [this] { return Prog->text(); }, [this] { runReported([this] { startProgram(); }); });
     Timer1 = platform().createSecondTicker(this);
     connect(Timer1, &SecondTicker::timeout, this, &TForm1::handleTick);
     Timer1->start();
@@ -177,10 +181,15 @@ void TForm1::Timer1Timer()
     Time->setText(ClockText);
     ClockHour = ClockText.mid(0, 2);
     ClockMinute = ClockText.mid(3, 2);
+    m_missedMinute->tick(platform().currentDateTime(), AlarmHour, AlarmMinute);
 
     if (!startTimeReached(ClockHour, ClockMinute, AlarmHour, AlarmMinute))
         return;
+    startProgram();
+}
 
+void TForm1::startProgram()
+{
     const SettingsReader read(Reader::Launch);
     const QString dir = read.text(Dir);
     const QString params = read.text(Params);
@@ -394,5 +403,7 @@ bool TForm1::handleWindowMouse(QMouseEvent* event)
 
 void LaunchFile(const QString& file, const QString& parameters, const QString& directory, int showCommand)
 {
-    platform().shellExecute(file, parameters, directory, showCommand);
+    const QString failure = platform().shellExecute(file, parameters, directory, showCommand);
+    if (!failure.isEmpty())
+        platform().notify(launchFailureNotification(file, parameters, failure));
 }

@@ -8,11 +8,13 @@
 
 #include "ui_Unit1.h"
 
+#include <memory>
 #include <QColor>
 #include <QPoint>
 #include <QSet>
 #include <QWidget>
 
+class MissedMinute;
 struct OptionsTargets;
 class QMenu;
 class QSystemTrayIcon;
@@ -58,6 +60,8 @@ public:
     void FormDestroy();
     void FormClose();
     void Timer1Timer();
+    // What the start minute does: opens the stored program line and closes the window.
+    void startProgram();
     // Show the Options dialog, not modal, or bring it to the front when it is open.
     void StartClick();
     void ProgClick();
@@ -101,6 +105,7 @@ private:
     QPoint m_dragWindowStart;
     void queueTickErrorReport(const QString& text);
 
+    std::unique_ptr<MissedMinute> m_missedMinute;
     ReportedTexts m_reportedTickErrors;
     ReportedTexts m_startUpReports;
     bool m_closed = false;

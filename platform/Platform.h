@@ -3,13 +3,28 @@
 
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTime>
+#include <utility>
 
 class QObject;
 class SecondTicker;
+
+// A desktop notification: a summary line, a body of plain text and the actions offered,
+// each a key of our own and the label the user sees.
+struct Notification {
+    QString summary;
+    QString body;
+    QList<std::pair<QString, QString>> actions;
+    // Stays on the desktop until the user acts on it, instead of expiring.
+    bool resident = false;
+    // Called from the event loop with the key of the action the user chose.
+    std::function<void(const QString& key)> onAction;
+};
 
 // What the system needs of its platform beyond Qt's widgets: the clock, the shell,
 // the error report, the message box. The real implementation lives in platform/linux/;
@@ -28,9 +43,16 @@ public:
     virtual SecondTicker* createSecondTicker(QObject* parent) = 0;
 
     // Opens a file, program or address as the desktop shell does (in place of ShellExecuteA).
-    virtual void shellExecute(
+    // Returns why nothing could be opened, as standard error was told; empty on success.
+    virtual QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand)
         = 0;
+
+    // Shows a notification through the desktop's notification service and returns its id,
+    // once the service has it (so it outlives the program), or 0 when no service took it.
+    virtual quint32 notify(const Notification& notification) = 0;
+    // Takes a notification shown by notify() off the desktop; its actions are answered no more.
+    virtual void withdrawNotification(quint32 id) = 0;
 
     // The application's default error report: a modal box captioned with the title.
     virtual void reportError(const QString& text) = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/linux/LinuxPlatform.h"
 
+#include "platform/linux/DesktopNotifications.h"
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/ShellOpen.h"
@@ -37,11 +38,42 @@ SecondTicker* LinuxPlatform::createSecondTicker(QObject* parent)
     return ticker;
 }
 
-void LinuxPlatform::shellExecute(
+QString LinuxPlatform::shellExecute(
     const QString& file, const QString& parameters, const QString& directory, int showCommand)
 {
     Q_UNUSED(showCommand);
-    shellOpen(file, parameters, directory);
+    QString failure;
+    shellOpen(file, parameters, directory, &failure);
+    return failure;
+}
+
+namespace {
+
+// One client of the notification service for the application's life, made where the
+// event loop is; gone with the application, before Qt's bus connections.
+DesktopNotifications* notifications()
+{
+    static QPointer<DesktopNotifications> instance;
+    if (!instance && QCoreApplication::instance())
+        instance = new DesktopNotifications(QCoreApplication::instance());
+    return instance;
+}
+
+}
+
+quint32 LinuxPlatform::notify(const Notification& notification)
+{
+    // One that asks nothing needs no answers: it is sent from whatever thread shows it.
+    if (!notification.onAction)
+        return sendNotification(notification);
+    DesktopNotifications* service = notifications();
+    return service ? service->notify(notification) : 0;
+}
+
+void LinuxPlatform::withdrawNotification(quint32 id)
+{
+    if (DesktopNotifications* service = notifications())
+        service->withdraw(id);
 }
 
 namespace {

@@ -7,14 +7,16 @@
 
 // The platform on a Linux desktop: the system clock and its second ticker, the shell
 // layer of ShellOpen, message boxes for the error report and the plain message,
-// QSystemTrayIcon's view of the tray.
+// QSystemTrayIcon's view of the tray, the desktop's notification service.
 class LinuxPlatform : public Platform {
 public:
     QDateTime currentDateTime() const override;
     QTime currentTime() const override;
     SecondTicker* createSecondTicker(QObject* parent) override;
-    void shellExecute(
+    QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
+    quint32 notify(const Notification& notification) override;
+    void withdrawNotification(quint32 id) override;
     void reportError(const QString& text) override;
     void showMessage(const QString& text) override;
     QString programDirectory() const override;

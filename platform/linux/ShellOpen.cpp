@@ -36,14 +36,17 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-void reportFailure(const QString& file, const QString& reason)
+// Writes the failure to standard error and gives its text, without the program's name.
+QString reportFailure(const QString& file, const QString& reason)
 {
     QString program = QCoreApplication::applicationName();
     if (program.isEmpty())
         program = QStringLiteral("solvane");
-    const QString line = QStringLiteral("%1: cannot open \"%2\": %3\n").arg(program, file, reason);
+    const QString text = QStringLiteral("cannot open \"%1\": %2").arg(file, reason);
+    const QString line = program + QLatin1String(": ") + text + QLatin1Char('\n');
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
+    return text;
 }
 
 // Ends a started program's life as our child: it is reaped as soon as it exits, so a
@@ -106,18 +109,15 @@ bool startDetached(
     return true;
 }
 
-bool openWithDesktop(const QString& file, const QString& target, const QString& directory)
+QString openWithDesktop(const QString& file, const QString& target, const QString& directory)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) {
-        reportFailure(file, QStringLiteral("xdg-open not found in PATH"));
-        return false;
-    }
+    if (opener.isEmpty())
+        return reportFailure(file, QStringLiteral("xdg-open not found in PATH"));
     QString error;
     if (startDetached(opener, { target }, directory, &error))
-        return true;
-    reportFailure(file, QStringLiteral("cannot start xdg-open: %1").arg(error));
-    return false;
+        return QString();
+    return reportFailure(file, QStringLiteral("cannot start xdg-open: %1").arg(error));
 }
 
 // Finds the file a path text names: an absolute path as it is; a relative one in
@@ -206,28 +206,25 @@ bool hasUrlScheme(QStringView text)
     return false;
 }
 
-bool shellOpen(const QString& file, const QString& parameters, const QString& directory)
+namespace {
+
+// What shellOpen does; returns the failure text, empty when something was opened.
+QString openFile(const QString& file, const QString& parameters, const QString& directory)
 {
-    if (file.isEmpty()) {
-        reportFailure(file, QStringLiteral("no file given"));
-        return false;
-    }
+    if (file.isEmpty())
+        return reportFailure(file, QStringLiteral("no file given"));
     // An address does not depend on a directory; the handler starts in Solvane's own.
     if (hasUrlScheme(file))
         return openWithDesktop(file, file, QString());
 
     // Starting elsewhere than configured could run the program on the wrong files,
     // so a missing working directory fails the open, as it does on Windows.
-    if (!directory.isEmpty() && !QFileInfo(directory).isDir()) {
-        reportFailure(file, QStringLiteral("no such working directory \"%1\"").arg(directory));
-        return false;
-    }
+    if (!directory.isEmpty() && !QFileInfo(directory).isDir())
+        return reportFailure(file, QStringLiteral("no such working directory \"%1\"").arg(directory));
 
     const QString path = resolvePath(file, directory);
-    if (path.isEmpty()) {
-        reportFailure(file, QStringLiteral("no such file"));
-        return false;
-    }
+    if (path.isEmpty())
+        return reportFailure(file, QStringLiteral("no such file"));
 
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
@@ -240,7 +237,16 @@ bool shellOpen(const QString& file, const QString& parameters, const QString& di
         = parameters == QLatin1String("\"\"") ? QStringList() : splitCommandLine(parameters);
     QString error;
     if (startDetached(path, arguments, directory, &error))
-        return true;
-    reportFailure(file, QStringLiteral("cannot start: %1").arg(error));
-    return false;
+        return QString();
+    return reportFailure(file, QStringLiteral("cannot start: %1").arg(error));
+}
+
+}
+
+bool shellOpen(const QString& file, const QString& parameters, const QString& directory, QString* failure)
+{
+    const QString text = openFile(file, parameters, directory);
+    if (failure)
+        *failure = text;
+    return text.isEmpty();
 }

@@ -21,5 +21,6 @@ bool hasUrlScheme(QStringView text);
 // Opens the file with the parameter text in the working directory. An executable is
 // started detached; a URL, document or directory goes to the desktop's default
 // handler. Returns false and writes one line to standard error when nothing could
-// be opened.
-bool shellOpen(const QString& file, const QString& parameters, const QString& directory);
+// be opened; failure then receives that line's text after the program's name.
+bool shellOpen(
+    const QString& file, const QString& parameters, const QString& directory, QString* failure = nullptr);

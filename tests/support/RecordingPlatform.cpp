@@ -20,10 +20,47 @@ SecondTicker* RecordingPlatform::createSecondTicker(QObject* parent)
     return ticker;
 }
 
-void RecordingPlatform::shellExecute(
+QString RecordingPlatform::shellExecute(
     const QString& file, const QString& parameters, const QString& directory, int showCommand)
 {
     launches.append({ file, parameters, directory, showCommand });
+    return launchFailure;
+}
+
+quint32 RecordingPlatform::notify(const Notification& notification)
+{
+    if (!notificationService)
+        return 0;
+    const quint32 id = quint32(notifications.size()) + 1;
+    notifications.append({ id, notification, false });
+    return id;
+}
+
+void RecordingPlatform::withdrawNotification(quint32 id)
+{
+    for (ShownNotification& shown : notifications)
+        if (shown.id == id)
+            shown.withdrawn = true;
+}
+
+std::function<void(const QString&)> RecordingPlatform::answerOf(quint32 id) const
+{
+    for (const ShownNotification& shown : notifications)
+        if (shown.id == id && !shown.withdrawn)
+            return shown.notification.onAction;
+    return {};
+}
+
+bool RecordingPlatform::answer(quint32 id, const QString& key)
+{
+    if (!answerOf(id))
+        return false;
+    // As the service's signal: later, from the event loop, and not once withdrawn.
+    QTimer::singleShot(0, [this, id, key] {
+        if (const auto onAction = answerOf(id))
+            onAction(key);
+    });
+    return true;
 }
 
 void RecordingPlatform::reportError(const QString& text)

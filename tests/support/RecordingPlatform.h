@@ -26,8 +26,13 @@ public:
 
     QDateTime currentDateTime() const override;
     SecondTicker* createSecondTicker(QObject* parent) override;
-    void shellExecute(
+    // Records the launch and answers launchFailure.
+    QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
+    // Records the notification and gives it the next id, when notificationService is set;
+    // a test answers one of its actions through answer().
+    quint32 notify(const Notification& notification) override;
+    void withdrawNotification(quint32 id) override;
     // Records the text, runs onReport, then, when reportHoldMsecs is set, holds a nested
     // event loop open that long, as the real box does until OK is pressed. Ending the
     // application ends that loop early, as it ends the box's.
@@ -37,6 +42,10 @@ public:
     void showMessage(const QString& text) override;
     QString programDirectory() const override { return programDir; }
     bool systemTrayAvailable() const override { return trayAvailable; }
+
+    // The user picks an action of the notification with this id, from the event loop as
+    // the service's answer comes; false when that notification is gone or has no answer.
+    bool answer(quint32 id, const QString& key);
 
     // From now on the clock runs: it gives `now` plus the real time passed since, and the
     // ticker ticks at each turn of its second.
@@ -49,6 +58,16 @@ public:
     // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
     bool trayAvailable = true;
     QList<Launch> launches;
+    // Why the launch "failed", as the shell layer would say; empty for a launch that works.
+    QString launchFailure;
+    // Whether the desktop has a notification service; without one notify() returns 0.
+    bool notificationService = true;
+    struct ShownNotification {
+        quint32 id = 0;
+        Notification notification;
+        bool withdrawn = false;
+    };
+    QList<ShownNotification> notifications;
     QStringList errors;
     // Runs while an error is "shown", as the application goes on handling messages under a real box.
     std::function<void(const QString&)> onReport;
@@ -63,6 +82,7 @@ public:
 
 private:
     static void holdNestedLoop(int msecs);
+    std::function<void(const QString&)> answerOf(quint32 id) const;
 
     QElapsedTimer m_clockStarted;
 };

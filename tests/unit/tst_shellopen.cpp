@@ -4,6 +4,7 @@
 #include "platform/linux/ShellOpen.h"
 
 #include "support/ScopedEnvironment.h"
+#include "support/StderrCapture.h"
 #include "support/TempConfig.h"
 
 #include <QCoreApplication>
@@ -77,42 +78,6 @@ QString canonical(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
 }
-
-// Sends this process's standard error to a file while it lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    QByteArray text()
-    {
-        restore();
-        m_file.seek(0);
-        return m_file.readAll();
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-        m_saved = -1;
-    }
-
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 bool copyExecutable(const QString& from, const QString& to)
 {
@@ -382,7 +347,9 @@ void TestShellOpen::findsProgram()
     QFETCH(QString, program);
     QFETCH(QString, cwd);
 
-    QVERIFY(shellOpen(file, QStringLiteral("\"x y\""), directory));
+    QString failure = QStringLiteral("left from before");
+    QVERIFY(shellOpen(file, QStringLiteral("\"x y\""), directory, &failure));
+    QVERIFY(failure.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(recordComplete(), 10000);
     const Record record = readRecord(m_out);
     checkDetached(record);
@@ -459,7 +426,8 @@ void TestShellOpen::reportsFailure()
         path.emplace("PATH", QFile::encodeName(m_emptyBin));
 
     StderrCapture capture;
-    const bool opened = shellOpen(file, QStringLiteral("\"\""), directory);
+    QString failure;
+    const bool opened = shellOpen(file, QStringLiteral("\"\""), directory, &failure);
     const QString text = QString::fromLocal8Bit(capture.text());
 
     QVERIFY(!opened);
@@ -468,6 +436,8 @@ void TestShellOpen::reportsFailure()
     const QString prefix = QCoreApplication::applicationName() + ": cannot open \"" + file + "\": ";
     QVERIFY2(text.startsWith(prefix), qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
+    // What the caller is handed to tell the user is that line without the program's name.
+    QCOMPARE(QCoreApplication::applicationName() + ": " + failure + "\n", text);
 }
 
 QTEST_GUILESS_MAIN(TestShellOpen)
