@@ -6,6 +6,8 @@
 #include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/linux/MessageFilter.h"
+#include "platform/linux/SingleInstance.h"
+#include "settings/Settings.h"
 
 #include <cstdio>
 
@@ -62,7 +64,21 @@ int main(int argc, char** argv)
         qunsetenv("QT_QPA_PLATFORM");
     if (uploadChosen)
         qunsetenv("QT_XCB_NO_MITSHM");
+    // One clock per store: a second start on it shows the running one's window and ends.
+    SingleInstance instance(TRegIniFile(settings::StoreName).fileName());
+    const SingleInstance::Claim claim = instance.claim();
+    if (claim == SingleInstance::Claim::HandedOver)
+        return 0;
+    if (claim == SingleInstance::Claim::NoAnswer)
+        return 1;
     TForm1 form1;
+    // Also from the tray; a request before this point is met by the first show below.
+    QObject::connect(&instance, &SingleInstance::showRequested, &form1, [&form1] {
+        runReported([&form1] {
+            form1.setWindowState(form1.windowState() & ~Qt::WindowMinimized);
+            form1.Maximize1Click();
+        });
+    });
     // A close during the creation has already ended the application: the message loop
     // that was running then (an error box's) is gone, so none is started.
     if (form1.isClosed())

@@ -1,0 +1,240 @@
+#include "platform/linux/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray ShowRequest = "show\n";
+const QByteArray ShownAnswer = "shown\n";
+
+void say(const QString& text)
+{
+    std::fprintf(stderr, "solvane: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Qt's runtime directory: $XDG_RUNTIME_DIR when it is a 0700 directory of the user's, else
+// a directory of that kind in the temporary directory; empty when neither can be had.
+QString runtimeDirectory()
+{
+    const QString configured = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (directory.isEmpty())
+        say(QStringLiteral("no private runtime directory (XDG_RUNTIME_DIR is %1); a second Solvane on "
+                           "this store would not be noticed")
+                .arg(configured.isEmpty() ? QStringLiteral("not set") : QStringLiteral("unsuitable")));
+    else if (configured.isEmpty())
+        say(QStringLiteral("XDG_RUNTIME_DIR is not set; the instance lock is kept in %1").arg(directory));
+    else if (QFileInfo(configured).canonicalFilePath() != QFileInfo(directory).canonicalFilePath())
+        say(QStringLiteral("XDG_RUNTIME_DIR is unsuitable; the instance lock is kept in %1").arg(directory));
+    return directory;
+}
+
+bool socketAddress(const QString& path, sockaddr_un* address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (native.size() >= qsizetype(sizeof address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, native.constData(), size_t(native.size()));
+    return true;
+}
+
+// Waits up to the deadline for the descriptor to be ready for the events.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd entry { fd, events, 0 };
+        const int result = ::poll(&entry, 1, int(deadline.remainingTime()));
+        if (result > 0)
+            return true;
+        if (result == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+}
+
+QString instanceName(const QString& canonicalStoreFile)
+{
+    const QByteArray hash
+        = QCryptographicHash::hash(QFile::encodeName(canonicalStoreFile), QCryptographicHash::Sha256);
+    return QStringLiteral("solvane-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+bool askToShow(const QString& socketPath, int timeoutMsecs)
+{
+    sockaddr_un address;
+    if (!socketAddress(socketPath, &address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const QDeadlineTimer deadline(timeoutMsecs);
+    bool shown = false;
+    // A socket without a listener (its holder died, or is only starting) refuses at once.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        && ::send(fd, ShowRequest.constData(), size_t(ShowRequest.size()), MSG_NOSIGNAL)
+            == ShowRequest.size()) {
+        QByteArray answer;
+        char buffer[16];
+        while (!answer.contains('\n') && waitFor(fd, POLLIN, deadline)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, n);
+        }
+        shown = answer == ShownAnswer;
+    }
+    ::close(fd);
+    return shown;
+}
+
+SingleInstance::SingleInstance(const QString& storeFile, QObject* parent)
+    : QObject(parent)
+{
+    const QString directory = runtimeDirectory();
+    if (directory.isEmpty())
+        return;
+    // The same store through another path (a link) is the same store.
+    const QFileInfo store(storeFile);
+    const QString canonical = store.canonicalFilePath();
+    m_basePath = directory + QLatin1Char('/')
+        + instanceName(canonical.isEmpty() ? store.absoluteFilePath() : canonical);
+    sockaddr_un address;
+    if (!socketAddress(m_basePath + QLatin1String(".socket"), &address)) {
+        say(QStringLiteral("the runtime directory's path %1 is too long for a socket; a second Solvane "
+                           "on this store would not be noticed")
+                .arg(directory));
+        m_basePath.clear();
+    }
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_serverFd >= 0) {
+        delete m_serverNotifier;
+        ::close(m_serverFd);
+        // Only the lock's holder listens, so the socket is its own to remove. The lock file
+        // stays: removing it could let two processes lock two different files.
+        ::unlink(QFile::encodeName(m_basePath + QLatin1String(".socket")).constData());
+    }
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+    if (m_basePath.isEmpty())
+        return Claim::Unguarded;
+    const QString socketPath = m_basePath + QLatin1String(".socket");
+    const QDeadlineTimer deadline(ClaimMsecs);
+    for (;;) {
+        if (tryLock()) {
+            if (!listen())
+                say(QStringLiteral("cannot listen on %1: %2; a second Solvane on this store will not "
+                                   "bring this clock to the front")
+                        .arg(socketPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return Claim::First;
+        }
+        if (m_lockFd < 0)
+            return Claim::Unguarded;
+        if (askToShow(socketPath, int(qMax<qint64>(1, deadline.remainingTime()))))
+            return Claim::HandedOver;
+        if (deadline.hasExpired()) {
+            say(QStringLiteral("another Solvane runs on this store but does not answer; not starting a "
+                               "second clock"));
+            return Claim::NoAnswer;
+        }
+        // The holder is starting (not listening yet) or ending (its lock not yet freed).
+        QThread::msleep(50);
+    }
+}
+
+bool SingleInstance::tryLock()
+{
+    if (m_lockFd < 0) {
+        const QString lockPath = m_basePath + QLatin1String(".lock");
+        m_lockFd = ::open(QFile::encodeName(lockPath).constData(),
+            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (m_lockFd < 0) {
+            say(QStringLiteral("cannot open the instance lock %1: %2; a second Solvane on this store "
+                               "would not be noticed")
+                    .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return false;
+        }
+    }
+    int result;
+    do
+        result = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool SingleInstance::listen()
+{
+    const QByteArray path = QFile::encodeName(m_basePath + QLatin1String(".socket"));
+    sockaddr_un address;
+    socketAddress(m_basePath + QLatin1String(".socket"), &address);
+    // A socket left by a holder that was killed; the lock says none listens there now.
+    ::unlink(path.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(fd, 8) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    m_serverFd = fd;
+    m_serverNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_serverNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
+    return true;
+}
+
+void SingleInstance::acceptClients()
+{
+    for (;;) {
+        const int fd = ::accept4(m_serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(
+            notifier, &QSocketNotifier::activated, this, [this, fd, notifier] { serveClient(fd, notifier); });
+    }
+}
+
+// One request a connection: "show", answered "shown" once the window was asked to show.
+void SingleInstance::serveClient(int fd, QSocketNotifier* notifier)
+{
+    char buffer[16];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    if (n > 0 && QByteArray(buffer, n) == ShowRequest) {
+        Q_EMIT showRequested();
+        ::send(fd, ShownAnswer.constData(), size_t(ShownAnswer.size()), MSG_NOSIGNAL);
+    }
+    ::close(fd);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+// One running Solvane per settings store. The first to start on a store holds a lock
+// (flock, which the kernel frees when a holder dies, even by SIGKILL) and listens on a
+// UNIX socket beside it; a later one finds the lock held and asks the holder, through the
+// socket, to show its clock window. Both live in the user's private runtime directory
+// ($XDG_RUNTIME_DIR, or Qt's 0700 fallback in the temporary directory), named after a hash
+// of the store file's canonical path, so that another store runs a clock of its own.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim {
+        // This process holds the store and answers later ones.
+        First,
+        // The running instance was asked to show its window; this one should end.
+        HandedOver,
+        // Another holds the store but did not answer in time; this one should end too.
+        NoAnswer,
+        // There is no private place for the lock: this process runs unguarded.
+        Unguarded,
+    };
+
+    explicit SingleInstance(const QString& storeFile, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the store's lock or hands over to its holder; retries for a while when the
+    // holder is only starting or ending.
+    Claim claim();
+
+    // The lock and socket's path without its suffix, empty when there is no private place.
+    QString basePath() const { return m_basePath; }
+
+    // How long claim() tries before it gives up.
+    static constexpr int ClaimMsecs = 5000;
+
+Q_SIGNALS:
+    // A later instance on this store asked to see the clock window.
+    void showRequested();
+
+private:
+    bool tryLock();
+    bool listen();
+    void acceptClients();
+    void serveClient(int fd, QSocketNotifier* notifier);
+
+    QString m_basePath;
+    int m_lockFd = -1;
+    int m_serverFd = -1;
+    QSocketNotifier* m_serverNotifier = nullptr;
+};
+
+// The name of a store's lock and socket in the runtime directory.
+QString instanceName(const QString& canonicalStoreFile);
+
+// Asks the instance listening at the socket to show its window; true once it said it did.
+bool askToShow(const QString& socketPath, int timeoutMsecs);
