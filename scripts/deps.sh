@@ -46,6 +46,9 @@ TEST_PACKAGES+=(clang-format)
 TEST_PACKAGES+=(dbus dbus-bin python3 python3-dbus python3-gi)
 # The accessibility bus and the screen reader's view of the windows (AT-SPI, from Python).
 TEST_PACKAGES+=(at-spi2-core python3-pyatspi)
+# Debian's notification server for the desktop notices' checks, and libfaketime to move
+# Solvane's clock over a start minute.
+TEST_PACKAGES+=(dunst faketime)
 # The memory checker of the bitmap test, and every locale, for the time separator table.
 TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;
