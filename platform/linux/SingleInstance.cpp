@@ -39,9 +39,10 @@ QString runtimeDirectory()
         say(QStringLiteral("no private runtime directory (XDG_RUNTIME_DIR is %1); a second Solvane on "
                            "this store would not be noticed")
                 .arg(configured.isEmpty() ? QStringLiteral("not set") : QStringLiteral("unsuitable")));
-    else if (configured.isEmpty())
-        say(QStringLiteral("XDG_RUNTIME_DIR is not set; the instance lock is kept in %1").arg(directory));
-    else if (QFileInfo(configured).canonicalFilePath() != QFileInfo(directory).canonicalFilePath())
+    // Without the variable (a session that sets none, su) the fallback is as private, and
+    // start-up stays quiet, as with Qt's own notice of it.
+    else if (!configured.isEmpty()
+        && QFileInfo(configured).canonicalFilePath() != QFileInfo(directory).canonicalFilePath())
         say(QStringLiteral("XDG_RUNTIME_DIR is unsuitable; the instance lock is kept in %1").arg(directory));
     return directory;
 }

@@ -214,8 +214,8 @@ void TestSingleInstance::withoutRuntimeDirectory()
     QCOMPARE(directory.ownerId(), uint(geteuid()));
     QCOMPARE(directory.permissions() & 0x0777,
         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    QVERIFY2(
-        text.contains("XDG_RUNTIME_DIR is not set") && text.contains(directory.filePath()), qPrintable(text));
+    // A fallback as private as the runtime directory itself is no news at every start.
+    QVERIFY2(text.isEmpty(), qPrintable(text));
     QCOMPARE(claimElsewhere(m_config->storePath()), SingleInstance::Claim::HandedOver);
 }
 
