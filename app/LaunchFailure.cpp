@@ -1,12 +1,16 @@
 #include "app/LaunchFailure.h"
 
+#include <QCoreApplication>
+
 Notification launchFailureNotification(const QString& file, const QString& parameters, const QString& failure)
 {
     QString programLine = file;
     if (parameters != QLatin1String("\"\""))
         programLine += QLatin1Char(' ') + parameters;
     Notification notification;
-    notification.summary = QString::fromLatin1(LaunchFailureSummary);
+    notification.summary
+        = QCoreApplication::translate("LaunchFailure", "Solvane could not start the program");
+    // The reason stays as standard error has it, in English.
     notification.body = programLine + QLatin1Char('\n') + failure;
     // The user may be away when the start time comes; it waits to be seen.
     notification.resident = true;

@@ -7,9 +7,8 @@
 // What the desktop is told when the launch opened nothing: nobody reads standard error
 // of a program started from the menu or at login.
 
-inline constexpr const char* LaunchFailureSummary = "Solvane could not start the program";
-
-// The notification of a failed launch: the program line as it was handed to the shell
+// The notification of a failed launch, "Solvane could not start the program" in the user's
+// language: the program line as it was handed to the shell
 // (an empty parameter string left out) and the reason, as standard error was told.
 Notification launchFailureNotification(
     const QString& file, const QString& parameters, const QString& failure);

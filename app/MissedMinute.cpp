@@ -79,10 +79,11 @@ void MissedMinute::offer(int hour, int minute, const QDateTime& from, const QDat
     withdraw();
     const QString start = startTimeText(hour, minute);
     Notification notification;
-    notification.summary = QStringLiteral("Missed %1").arg(start);
+    notification.summary = QCoreApplication::translate("MissedMinute", "Missed %1").arg(start);
     notification.body = m_programLine().trimmed();
-    notification.actions = { { QString::fromLatin1(OpenKey), QStringLiteral("Open now") },
-        { QString::fromLatin1(DismissKey), QStringLiteral("Dismiss") } };
+    notification.actions
+        = { { QString::fromLatin1(OpenKey), QCoreApplication::translate("MissedMinute", "Open now") },
+              { QString::fromLatin1(DismissKey), QCoreApplication::translate("MissedMinute", "Dismiss") } };
     notification.resident = true;
     notification.onAction = [this](const QString& key) {
         // Whatever the answer, the offer is done with; the service may not remove it.

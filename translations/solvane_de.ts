@@ -39,6 +39,28 @@
     </message>
 </context>
 <context>
+    <name>LaunchFailure</name>
+    <message>
+        <source>Solvane could not start the program</source>
+        <translation>Solvane konnte das Programm nicht starten</translation>
+    </message>
+</context>
+<context>
+    <name>MissedMinute</name>
+    <message>
+        <source>Missed %1</source>
+        <translation>Verpasst: %1</translation>
+    </message>
+    <message>
+        <source>Open now</source>
+        <translation>Jetzt öffnen</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Verwerfen</translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>About</source>

@@ -39,6 +39,28 @@
     </message>
 </context>
 <context>
+    <name>LaunchFailure</name>
+    <message>
+        <source>Solvane could not start the program</source>
+        <translation>Solvane no pudo iniciar el programa</translation>
+    </message>
+</context>
+<context>
+    <name>MissedMinute</name>
+    <message>
+        <source>Missed %1</source>
+        <translation>Hora perdida: %1</translation>
+    </message>
+    <message>
+        <source>Open now</source>
+        <translation>Abrir ahora</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Descartar</translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>About</source>

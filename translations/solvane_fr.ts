@@ -39,6 +39,28 @@
     </message>
 </context>
 <context>
+    <name>LaunchFailure</name>
+    <message>
+        <source>Solvane could not start the program</source>
+        <translation>Solvane n’a pas pu lancer le programme</translation>
+    </message>
+</context>
+<context>
+    <name>MissedMinute</name>
+    <message>
+        <source>Missed %1</source>
+        <translation>Heure manquée : %1</translation>
+    </message>
+    <message>
+        <source>Open now</source>
+        <translation>Ouvrir maintenant</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Ignorer</translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>About</source>

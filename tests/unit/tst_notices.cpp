@@ -5,6 +5,7 @@
 #include "app/LaunchFailure.h"
 #include "app/MissedMinute.h"
 #include "app/Unit1.h"
+#include "platform/text/Translations.h"
 #include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
 
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void newerOfferReplacesTheOlder();
     void offerIsWithdrawnWhenTheClockEnds();
     void withoutServiceOneLineOnStandardError();
+    void noticesSpeakTheUsersLanguage();
 
 private:
     std::unique_ptr<TForm1> createWindow(const QByteArray& options);
@@ -278,6 +280,27 @@ void TestNotices::withoutServiceOneLineOnStandardError()
         text.contains(QLatin1String("from 2026-12-18 07:29:58 to 2026-12-18 07:31:05")), qPrintable(text));
     QVERIFY((*m_platform)->launches.isEmpty());
     QVERIFY(!form->isClosed());
+}
+
+void TestNotices::noticesSpeakTheUsersLanguage()
+{
+    QCOMPARE(installTranslations({ "de" }), QStringLiteral("de"));
+    (*m_platform)->launchFailure = QStringLiteral("cannot open \"/no/prog\": no such file");
+    auto form = createWindow("hour=\"7\"\nmin=\"30\"\nfile=\"/no/prog\"\n");
+    tickAt(*form, at(18, 7, 0, 0));
+    tickAt(*form, at(18, 8, 0, 0));
+    tickAt(*form, at(19, 7, 30, 0));
+    installTranslations({});
+    const auto& shown = (*m_platform)->notifications;
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).notification.summary, QStringLiteral("Verpasst: 07:30"));
+    const QList<std::pair<QString, QString>> actions { { "open", "Jetzt öffnen" },
+        { "dismiss", "Verwerfen" } };
+    QCOMPARE(shown.at(0).notification.actions, actions);
+    QCOMPARE(shown.at(1).notification.summary, QStringLiteral("Solvane konnte das Programm nicht starten"));
+    // What standard error says stays in English.
+    QCOMPARE(
+        shown.at(1).notification.body, QStringLiteral("/no/prog\ncannot open \"/no/prog\": no such file"));
 }
 
 QTEST_MAIN(TestNotices)
