@@ -80,13 +80,7 @@ sleep 2
 
 # A launched program that outlives Solvane holds nothing of the store: a new start runs.
 rm -f "$WORK/recorded"
-write_store <<STORE
-[Options]
-hour="$(date +%-H)"
-min="$(date +%-M)"
-file="$BIN/launchrecorder"
-STORE
-while [ "$(date +%-S)" -ge 55 ]; do sleep 0.2; done
+write_store_for_now </dev/null
 SOLVANE_RECORDER_LINGER_MS=8000 "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
 SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
