@@ -59,10 +59,11 @@ choose_action() {
 # from the real time is read from $WORK/faketime at every clock reading, so fake_clock_at
 # changes it while the program runs. Monotonic clocks stay real: Qt's timers count on them.
 # (A prefix, not a function: a function started in the background is a subshell, whose
-# pid is not the program's.)
+# pid is not the program's.) In the sanitizer build the library comes before the
+# sanitizer's runtime, which then must not insist on coming first.
 FAKETIME_LIBRARY=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 FAKE_CLOCK=(env LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME_TIMESTAMP_FILE="$WORK/faketime" FAKETIME_NO_CACHE=1
-    FAKETIME_DONT_FAKE_MONOTONIC=1)
+    FAKETIME_DONT_FAKE_MONOTONIC=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 
 # Sets the fake clock to the next time of day "$1" (hh:mm:ss) to come, today or tomorrow.
 fake_clock_at() {
