@@ -13,6 +13,9 @@ export XDG_CONFIG_HOME="$WORK/config"
 unset LANGUAGE
 export LC_MESSAGES=C
 mkdir -p "$XDG_CONFIG_HOME"
+# A runtime directory of the check's own, for the instance locks: none left in the user's.
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 PIDS=()
 
 cleanup() {

@@ -9,8 +9,6 @@ require xdotool
 start_display
 no_session_bus
 start_trayer
-export XDG_RUNTIME_DIR="$WORK/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
 
 hour=$(hour_away)
