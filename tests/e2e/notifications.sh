@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Shared by the notification checks: dunst, Debian's notification server, on a private
 # session bus, with a context menu of our own in place of dmenu, and a log of what is
 # said to the server. Source it after lib.sh and start_display.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # A launch that opens nothing is told on the desktop: dunst shows one notification with
 # the program line and the reason, which outlives Solvane; standard error has the same
 # line as before. Without a notification service Solvane still ends at once.

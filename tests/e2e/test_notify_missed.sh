@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # A start minute that the clock jumps over (libfaketime moves Solvane's clock alone, from
 # before the minute to after it) is offered through dunst, never launched on its own:
 # "Missed hh:mm" with the program line and the actions "Open now" and "Dismiss". "Open

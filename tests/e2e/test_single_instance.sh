@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # One Solvane per store: a second start on the same store shows the running clock (out of
 # the tray too) and exits 0, and the start minute launches once; a killed first instance
 # does not stop a new start, nor does a launched program that outlives Solvane; another
