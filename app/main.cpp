@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     if (uploadChosen)
         qunsetenv("QT_XCB_NO_MITSHM");
     // One clock per store: a second start on it shows the running one's window and ends.
-    SingleInstance instance(TRegIniFile(settings::StoreName).fileName());
+    SingleInstance instance(TRegIniFile(SettingsTable::StoreName).fileName());
     const SingleInstance::Claim claim = instance.claim();
     if (claim == SingleInstance::Claim::HandedOver)
         return 0;
