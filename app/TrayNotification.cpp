@@ -3,6 +3,9 @@
 
 #include "app/TrayNotification.h"
 
+#include <QBitmap>
+#include <QMenu>
+
 int trayNotificationCode(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
@@ -18,4 +21,21 @@ int trayNotificationCode(QSystemTrayIcon::ActivationReason reason)
         break;
     }
     return Tray::MouseMove;
+}
+
+bool exportTrayMenu(QSystemTrayIcon* icon, QMenu* menu)
+{
+    icon->setContextMenu(menu);
+    if (menu->platformMenu())
+        return true;
+    icon->setContextMenu(nullptr);
+    return false;
+}
+
+QPixmap iconPicture(const QImage& bitmap)
+{
+    QPixmap picture = QPixmap::fromImage(bitmap);
+    if (!bitmap.isNull())
+        picture.setMask(picture.createMaskFromColor(bitmap.pixelColor(0, 0), Qt::MaskInColor));
+    return picture;
 }

@@ -49,8 +49,7 @@ TForm1::TForm1(QWidget* parent)
     // The built-in pictures, read as the bitmaps they are.
     // The icon of the clock window is the application's: every window of Solvane (the
     // About window, the error and message boxes) carries it.
-    QApplication::setWindowIcon(
-        QIcon(QPixmap::fromImage(readOwnBitmap(QStringLiteral(":/images/icon.bmp")))));
+    QApplication::setWindowIcon(QIcon(iconPicture(readOwnBitmap(QStringLiteral(":/images/icon.bmp")))));
     setWindowIcon(QApplication::windowIcon());
     Image5->setPicture(readOwnBitmap(QStringLiteral(":/images/Back.bmp")));
     Image1->setPicture(readOwnBitmap(QStringLiteral(":/images/header.bmp")));
@@ -154,6 +153,9 @@ void TForm1::FormCreate()
     runReported([this] {
         TrayIconData = new QSystemTrayIcon(windowIcon(), this);
         TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));
+        // Hosts that draw the menu themselves show only an exported one; the others leave
+        // it to FormMouseMove.
+        exportTrayMenu(TrayIconData, PopupMenu1);
         // Queued: the menu's handlers may remove the icon, and with it the XEmbed tray's
         // widget whose press handler reports the activation. A host's D-Bus request is
         // answered at once too, before the menu runs its loop.

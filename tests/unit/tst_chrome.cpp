@@ -8,6 +8,7 @@
 #include "app/TrayNotification.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/image/BmpCheck.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
@@ -212,7 +213,24 @@ void TestChrome::hideToTray()
     hideToTray(*form);
     QCOMPARE(form->TrayIconData->toolTip(), QStringLiteral("Solvane"));
     QCOMPARE(form->TrayIconData->icon().pixmap(32).toImage(), form->windowIcon().pixmap(32).toImage());
-    QVERIFY(!form->TrayIconData->icon().isNull());
+    // The icon is the built-in bitmap with its background, the corner colour, transparent.
+    const QImage bitmap
+        = readOwnBitmap(QStringLiteral(":/images/icon.bmp")).convertToFormat(QImage::Format_RGB32);
+    const QImage icon
+        = form->TrayIconData->icon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), QSize(32, 32));
+    int transparent = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool background = bitmap.pixel(x, y) == bitmap.pixel(0, 0);
+            QCOMPARE(qAlpha(icon.pixel(x, y)), background ? 0 : 255);
+            if (background)
+                ++transparent;
+            else
+                QCOMPARE(icon.pixel(x, y), bitmap.pixel(x, y));
+        }
+    }
+    QVERIFY(transparent > 0 && transparent < 32 * 32 / 2);
     QVERIFY(!form->isClosed());
     QVERIFY((*m_platform)->errors.isEmpty());
 }
