@@ -49,6 +49,9 @@ TEST_PACKAGES+=(at-spi2-core python3-pyatspi)
 # Debian's notification server for the desktop notices' checks, and libfaketime to move
 # Solvane's clock over a start minute.
 TEST_PACKAGES+=(dunst faketime)
+# Xfce's panel, a real StatusNotifierItem host that shows an item's exported menu, and
+# xfconfd, from which it reads its settings.
+TEST_PACKAGES+=(xfce4-panel xfconf)
 # The memory checker of the bitmap test, and every locale, for the time separator table.
 TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;

@@ -246,11 +246,6 @@ other_solvane_windows() {
     done
 }
 
-# The popup menu ("id x y width height"), if one is open: taller than any tray icon.
-menu_window() {
-    other_solvane_windows | awk '$5 >= 40 { print; exit }'
-}
-
 # The tray icon that solvane embeds in an XEmbed tray ("id x y width height").
 xembed_icon() {
     other_solvane_windows | awk '$5 < 40 { print; exit }'
@@ -260,22 +255,114 @@ clock_window_shown() {
     xwininfo -id "$SOLVANE_WINDOW" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
-# Clicks an item of the open popup menu: "Maximize", "About" or "Close".
+# The popup menus open on the screen, Solvane's own or a tray host's that draws an
+# exported one: viewable override-redirect windows at the top of the window tree, taller
+# than a tray icon or a tip; "id x y width height" each.
+open_menus() {
+    local id
+    for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x[0-9a-f]+$/ { print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
+            /Absolute upper-left X:/ { x = $NF }
+            /Absolute upper-left Y:/ { y = $NF }
+            /^  Width:/ { w = $NF }
+            /^  Height:/ { h = $NF }
+            /Map State: IsViewable/ { shown = 1 }
+            /Override Redirect State: yes/ { popup = 1 }
+            END { if (shown && popup && h >= 40) print id, x, y, w, h }'
+    done
+}
+
+no_menu_open() { [ -z "$(open_menus)" ]; }
+
+# The rows of the menu "id x y width height" as the screen shows them, from the top:
+# "entry Y LEFT RIGHT" for a line of text, Y its middle and LEFT to RIGHT its extent on
+# the screen, and "separator Y" for a thin line across. Ink is whatever differs from the
+# menu's commonest colour, its background; the frame is left out. A highlighted entry
+# is a tall band of ink, an entry too.
+menu_rows() {
+    local id x y w h shot="$WORK/menu-rows.png"
+    read -r id x y w h <<<"$1"
+    import -window root "$shot" 2>/dev/null || return 1
+    convert "$shot" -crop "$((w - 6))x$((h - 6))+$((x + 3))+$((y + 3))" +repage -depth 8 txt:- 2>/dev/null \
+        | awk -v left=$((x + 3)) -v top=$((y + 3)) -v width=$((w - 6)) '
+            NR == 1 { next }
+            {
+                split($1, p, /[,:]/)
+                px = p[1] + 0; py = p[2] + 0
+                colour[px, py] = $3; count[$3]++
+                if (py > rows) rows = py
+            }
+            END {
+                for (c in count) if (count[c] > most) { most = count[c]; background = c }
+                band = 0
+                for (py = 0; py <= rows + 1; py++) {
+                    ink = 0; lo = -1; hi = -1
+                    if (py <= rows)
+                        for (px = 0; px < width; px++)
+                            if (colour[px, py] != background) { ink++; if (lo < 0) lo = px; hi = px }
+                    if (ink > 0) {
+                        if (!band) { band = 1; from = py; wide = 0; l = lo; r = hi }
+                        if (ink > wide) wide = ink
+                        if (lo < l) l = lo
+                        if (hi > r) r = hi
+                    } else if (band) {
+                        band = 0
+                        if (py - from <= 3 && wide >= 0.6 * width)
+                            print "separator", top + int((from + py - 1) / 2)
+                        else if (py - from >= 5)
+                            print "entry", top + int((from + py - 1) / 2), left + l, left + r
+                    }
+                }
+            }'
+}
+
+# Whether exactly one menu is open and the screen shows it the same as at the last call;
+# sets MENU ("id x y width height") and MENU_ROWS (menu_rows). Other menus go to MENUS.
+MENU_SEEN=""
+menu_settled() {
+    MENUS=$(open_menus)
+    [ -n "$MENUS" ] || { MENU_SEEN=""; return 1; }
+    MENU=$(head -n 1 <<<"$MENUS")
+    MENU_ROWS=$(menu_rows "$MENU") || return 1
+    local seen="$MENUS
+$MENU_ROWS"
+    [ "$seen" = "$MENU_SEEN" ] && [ -n "$MENU_ROWS" ] && return 0
+    MENU_SEEN="$seen"
+    return 1
+}
+
+# Waits for the menu that a right click opens, and checks that it is the only one and
+# Solvane's: three entries, the first set apart by a separator. Sets MENU and MENU_ROWS.
+wait_for_solvane_menu() {
+    MENU_SEEN=""
+    wait_for 10 menu_settled || fail "no menu opened; windows: $(window_names)"
+    [ "$(wc -l <<<"$MENUS")" -eq 1 ] || fail "more than one menu is open: $(tr '\n' ';' <<<"$MENUS")"
+    [ "$(awk '{ printf "%s ", $1 }' <<<"$MENU_ROWS")" = "entry separator entry entry " ] \
+        || fail "the menu is not Solvane's three entries with a separator after the first: $(tr '\n' ';' <<<"$MENU_ROWS")"
+}
+
+# Chooses an entry of the open menu as the screen shows it: "Maximize" (the first),
+# "About" (the second) or "Close" (the third), and waits until the menu has closed. A
+# menu takes no click as a choice just after it has opened (GTK's, for half a second):
+# the click is repeated while the menu stays open.
 click_menu_item() {
-    local menu id x y w h row
-    menu=$(menu_window)
-    [ -n "$menu" ] || fail "no menu is open to choose $1 from"
-    read -r id x y w h <<<"$menu"
-    # Three items and a separator: the separator row is about half an item high.
+    local n ex ey attempt
     case "$1" in
-    Maximize) row=$((h * 10 / 68)) ;;
-    About) row=$((h * 34 / 68)) ;;
-    Close) row=$((h * 57 / 68)) ;;
+    Maximize) n=1 ;;
+    About) n=2 ;;
+    Close) n=3 ;;
     *) fail "no menu item $1" ;;
     esac
-    xdotool mousemove $((x + w / 3)) $((y + row))
-    sleep 0.2
-    xdotool click 1
+    [ -n "${MENU_ROWS:-}" ] || wait_for_solvane_menu
+    read -r ex ey <<<"$(awk -v n="$n" '$1 == "entry" && ++i == n { print int(($3 + $4) / 2), $2 }' <<<"$MENU_ROWS")"
+    [ -n "$ey" ] || fail "the menu has no entry $n: $MENU_ROWS"
+    MENU_ROWS=""
+    for attempt in 1 2 3 4 5; do
+        xdotool mousemove "$ex" "$ey"
+        xdotool click 1
+        wait_for 2 no_menu_open && return 0
+    done
+    fail "the menu stayed open after $1 was clicked: $(open_menus)"
 }
 
 # Presses the left button at an offset of the clock window and moves the pointer by
@@ -328,7 +415,6 @@ clock_window_size() {
 # server removes a client's windows once it has seen the connection close.
 no_other_solvane_windows() { [ -z "$(other_solvane_windows)" ]; }
 
-menu_open() { [ -n "$(menu_window)" ]; }
 xembed_icon_shown() { [ -n "$(xembed_icon)" ]; }
 # Whether the tray icon is shown and stays where it is for a moment: the tray places an
 # icon after embedding it, and a click aimed at it before that misses.

@@ -24,7 +24,7 @@ wait_for 10 clock_window_hidden || fail "the hide picture left the window shown"
 wait_for 10 xembed_icon_steady || fail "no icon in the tray"
 read -r icon icon_x icon_y icon_w icon_h <<<"$(xembed_icon)"
 xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2)) mousedown 3
-wait_for 10 menu_open || fail "a right-button press did not open the menu"
+wait_for_solvane_menu
 xdotool mouseup 3
 click_menu_item About
 wait_for 10 about_shown || fail "no About window after the menu's About; windows: $(window_names)"

@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: The Solvane developers
 
-# The tray on a StatusNotifierItem host: a private session bus with a watcher of our own
-# and no XEmbed tray. The hide picture registers the item (the window's icon, tip
-# "Solvane"); the host's activate request does nothing; its context-menu request opens
-# the menu at the pointer; "Maximize" and "Close" take the item away again.
+# The tray on a StatusNotifierItem host that asks the program for its menu (as KDE's
+# does where no menu is exported): a private session bus with a watcher of our own and
+# no XEmbed tray. The hide picture registers the item (the window's icon, tip "Solvane",
+# the menu exported for hosts that draw it); the host's activate request does nothing;
+# its context-menu request opens the menu at the pointer, once; "Maximize" and "Close"
+# take the item away again.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require xdotool
 start_display
@@ -65,37 +67,48 @@ hide_to_tray 1
 tip="" icon=""
 wait_for 5 item_tip_and_icon || fail "the item's tip is not Solvane or it has no 32-pixel icon: $tip $(head -5 <<<"$icon")"
 
+# The menu exported over DBusMenu: its entries' labels and separators, in order.
+menu_path=$(item_property Menu | sed -n 's/.*object path "\(.*\)"/\1/p')
+[ -n "$menu_path" ] && [ "$menu_path" != /NO_DBUSMENU ] || fail "the item exports no menu: '$menu_path'"
+layout=$(dbus-send --session --print-reply --dest="$ITEM" "$menu_path" com.canonical.dbusmenu.GetLayout \
+    int32:0 int32:-1 array:string:label,type 2>&1 \
+    | awk '/string "(label|type)"/ { want = 1; next } want && /string "/ { sub(/.*string "/, ""); sub(/".*/, ""); printf "%s;", $0; want = 0 }')
+[ "$layout" = "Maximize;separator;About;Close;" ] || fail "the exported menu is $layout"
+
 # The host's activate request (a left click on its icon) does nothing.
 xdotool mousemove 500 400
 item_call Activate 500 400
 sleep 1
-[ -z "$(menu_window)" ] || fail "Activate opened the menu"
+no_menu_open || fail "Activate opened a menu: $(open_menus)"
 clock_window_shown && fail "Activate showed the window"
 
-# The context-menu request opens the menu at the pointer.
-item_call ContextMenu 500 400
-wait_for 10 menu_open || fail "ContextMenu did not open the menu"
-# Whether the open menu's top-left corner is at ($1, $2).
-menu_at() {
-    read -r menu mx my mw mh <<<"$(menu_window)"
-    [ "$mx" = "$1" ] && [ "$my" = "$2" ]
+# The context-menu request opens the menu at the pointer, once.
+context_menu() {
+    xdotool mousemove "$1" "$2"
+    item_call ContextMenu "$1" "$2"
+    wait_for_solvane_menu
+    read -r _ mx my mw mh <<<"$MENU"
+    [ "$mx,$my" = "$1,$2" ] || fail "the menu opened at $mx,$my, not at the pointer $1,$2"
 }
-wait_for 5 menu_at 500 400 || fail "the menu opened at $mx,$my, not at the pointer 500,400"
-echo "menu at $mx,$my, ${mw}x$mh"
-sleep 0.3
+context_menu 500 400
+echo "menu at $mx,$my, ${mw}x$mh: $(tr '\n' ';' <<<"$MENU_ROWS")"
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-sni-menu.png"
 screenshot "$shot"
 echo "screenshot: $shot"
+xdotool key Escape
+wait_for 5 no_menu_open || fail "Escape left a menu open: $(open_menus)"
+sleep 1
+no_menu_open || fail "a menu opened again after it was dismissed: $(open_menus)"
 
+context_menu 500 400
 click_menu_item Maximize
 wait_for 10 clock_window_shown || fail "Maximize did not show the window"
 wait_for 10 clock_window_at 300,200 || fail "Maximize showed the window at $(clock_window_position)"
 wait_for 10 bash -c "[ \$(grep -c '^unregistered' '$WATCHER_LOG') -ge 1 ]" || fail "the item stayed after Maximize"
+no_menu_open || fail "a menu opened after Maximize: $(open_menus)"
 
 hide_to_tray 2
-xdotool mousemove 450 350
-item_call ContextMenu 450 350
-wait_for 10 menu_open || fail "ContextMenu did not open the menu again"
+context_menu 450 350
 click_menu_item Close
 wait_for 10 solvane_ended || fail "Close did not end solvane"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"

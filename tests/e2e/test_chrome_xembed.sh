@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: The Solvane developers
 
-# The tray on an XEmbed tray host (trayer): the hide picture hides the clock window and
-# shows the icon; a left click and a double click on it do nothing; a right-button press
-# opens the menu at the pointer; "Maximize" brings the window back and removes the icon;
-# "Close" removes the icon and ends the application without storing the position.
+# The tray on an XEmbed tray host (trayer), which leaves the menu to the program: the hide
+# picture hides the clock window and shows the icon; a left click and a double click on
+# it do nothing; a right-button press opens Solvane's menu at the pointer, once (Qt would
+# pop up a menu it was given itself, besides reporting the press); "Maximize" brings the
+# window back and removes the icon; "Close" removes the icon and ends the application
+# without storing the position.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require xdotool
 start_display
@@ -41,26 +43,30 @@ xdotool click 1
 sleep 0.5
 xdotool click --repeat 2 --delay 80 1
 sleep 1
-[ -z "$(menu_window)" ] || fail "a left click opened the menu"
+no_menu_open || fail "a left click opened a menu: $(open_menus)"
 clock_window_shown && fail "a left click showed the window"
 
 # A right-button press opens the menu at the pointer, before the button is released.
-px=$((ICON_X + ICON_W / 2)) py=$((ICON_Y + ICON_H / 2))
-xdotool mousemove "$px" "$py" mousedown 3
-wait_for 10 menu_open || fail "a right-button press did not open the menu"
-xdotool mouseup 3
-# Whether the open menu's top-left corner is at ($1, $2).
-menu_at() {
-    read -r menu mx my mw mh <<<"$(menu_window)"
-    [ "$mx" = "$1" ] && [ "$my" = "$2" ]
+right_press_icon() {
+    px=$((ICON_X + ICON_W / 2)) py=$((ICON_Y + ICON_H / 2))
+    xdotool mousemove "$px" "$py" mousedown 3
+    wait_for_solvane_menu
+    xdotool mouseup 3
+    read -r _ mx my mw mh <<<"$MENU"
+    [ "$mx,$my" = "$px,$py" ] || fail "the menu opened at $mx,$my, not at the pointer $px,$py"
 }
-wait_for 5 menu_at "$px" "$py" || fail "the menu opened at $mx,$my, not at the pointer $px,$py"
-echo "menu at $mx,$my, ${mw}x$mh; pointer at $px,$py"
-sleep 0.3
+right_press_icon
+echo "menu at $mx,$my, ${mw}x$mh: $(tr '\n' ';' <<<"$MENU_ROWS")"
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-xembed-menu.png"
 screenshot "$shot"
 echo "screenshot: $shot"
+# Dismissed, the menu stays closed: it was shown once.
+xdotool key Escape
+wait_for 5 no_menu_open || fail "Escape left a menu open: $(open_menus)"
+sleep 1
+no_menu_open || fail "a menu opened again after it was dismissed: $(open_menus)"
 
+right_press_icon
 # "Maximize": the window is back where it was, the icon gone.
 click_menu_item Maximize
 wait_for 10 clock_window_shown || fail "Maximize did not show the window"
@@ -68,12 +74,11 @@ wait_for 10 clock_window_at 420,300 || fail "Maximize showed the window at $(clo
 wait_for 10 bash -c "! xwininfo -id $ICON 2>/dev/null | grep -q IsViewable" || fail "the icon stayed after Maximize"
 wait_for 5 clock_window_size 174x144 \
     || fail "Maximize changed the size to $(xdotool getwindowgeometry "$SOLVANE_WINDOW" | sed -n 's/.*Geometry: //p')"
+no_menu_open || fail "a menu opened after Maximize: $(open_menus)"
 
 # "Close": the icon goes, the application ends, the stored position stays as it was.
 hide_to_tray
-xdotool mousemove $((ICON_X + ICON_W / 2)) $((ICON_Y + ICON_H / 2)) mousedown 3
-wait_for 10 menu_open || fail "the menu did not open again"
-xdotool mouseup 3
+right_press_icon
 click_menu_item Close
 wait_for 10 solvane_ended || fail "Close did not end solvane"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
