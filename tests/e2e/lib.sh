@@ -257,10 +257,14 @@ clock_window_shown() {
 
 # The popup menus open on the screen, Solvane's own or a tray host's that draws an
 # exported one: viewable override-redirect windows at the top of the window tree, taller
-# than a tray icon or a tip; "id x y width height" each.
+# than a tray icon, other than tips and notifications (a panel's tip over the icon is
+# such a window too; Qt's menus call themselves normal windows, so the type of window
+# cannot pick the menus out); "id x y width height" each.
 open_menus() {
     local id
     for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x[0-9a-f]+$/ { print $1 }'); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -qE '_NET_WM_WINDOW_TYPE_(TOOLTIP|NOTIFICATION)' \
+            && continue
         xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
             /Absolute upper-left X:/ { x = $NF }
             /Absolute upper-left Y:/ { y = $NF }

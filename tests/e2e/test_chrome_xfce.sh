@@ -5,8 +5,9 @@
 # The tray on Xfce's panel, a real StatusNotifierItem host: its systray plugin draws an
 # item's exported menu itself and never asks the program for one. The hide picture shows
 # the icon in the panel; a left click on it does nothing; a right click shows Solvane's
-# menu, once, at the icon; "Maximize" brings the window back where it was and takes the
-# icon away; "Close" ends Solvane and leaves the store as it was.
+# menu, once, at the icon; its "About" shows the About window and leaves the icon;
+# "Maximize" brings the window back where it was and takes the icon away; "Close" ends
+# Solvane and leaves the store as it was.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require xdotool xfce4-panel import convert
 start_display
@@ -164,6 +165,18 @@ right_click_icon
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-xfce-menu.png"
 screenshot "$shot"
 echo "screenshot: $shot"
+# "About" shows the About window; the clock window stays hidden and the icon stays.
+click_menu_item About
+about_shown() { xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1; }
+wait_for 10 about_shown || fail "no About window after the menu's About; windows: $(window_names)"
+about=$(xdotool search --onlyvisible --name '^About$')
+clock_window_hidden || fail "the menu's About showed the clock window"
+item_registered || fail "the menu's About removed the item"
+xdotool mousemove --sync --window "$about" 148 192 click 1
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^About\$' >/dev/null 2>&1" \
+    || fail "OK did not close the About window"
+
+right_click_icon
 click_menu_item Maximize
 wait_for 10 clock_window_shown || fail "Maximize did not show the window"
 wait_for 10 clock_window_at 300,200 || fail "Maximize showed the window at $(clock_window_position)"
