@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -131,7 +132,13 @@ void TestClockWindow::builtInPicturesWithoutASkin()
     QCOMPARE(shown(form->Image2), own("Min.bmp"));
     QCOMPARE(shown(form->Image3), own("Close.bmp"));
     QCOMPARE(form->Image5->geometry(), QRect(QPoint(0, 16), own("Back.bmp").size()));
-    QCOMPARE(form->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_RGB32), own("icon.bmp"));
+    // The icon is the built-in picture with its background transparent: over that colour
+    // it is the bitmap again.
+    QImage icon = own("icon.bmp");
+    icon.fill(icon.pixel(0, 0));
+    QPainter(&icon).drawImage(0, 0, form->windowIcon().pixmap(32).toImage());
+    QCOMPARE(icon, own("icon.bmp"));
+    QCOMPARE(qAlpha(form->windowIcon().pixmap(32).toImage().pixel(0, 0)), 0);
 }
 
 void TestClockWindow::layout()
