@@ -212,6 +212,11 @@ void TestChrome::hideToTray()
     QVERIFY(!form->TrayIconData->isVisible());
     hideToTray(*form);
     QCOMPARE(form->TrayIconData->toolTip(), QStringLiteral("Solvane"));
+    // The menu is handed to the tray only where the tray exports it, as a platform menu
+    // (a StatusNotifierItem); a tray that makes none (an XEmbed one, or the one here)
+    // would pop it up itself besides FormMouseMove.
+    QCOMPARE(
+        form->TrayIconData->contextMenu(), form->PopupMenu1->platformMenu() ? form->PopupMenu1 : nullptr);
     QCOMPARE(form->TrayIconData->icon().pixmap(32).toImage(), form->windowIcon().pixmap(32).toImage());
     // The icon is the built-in bitmap with its background, the corner colour, transparent.
     const QImage bitmap
