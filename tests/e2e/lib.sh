@@ -320,8 +320,8 @@ menu_rows() {
             }'
 }
 
-# Whether exactly one menu is open and the screen shows it the same as at the last call;
-# sets MENU ("id x y width height") and MENU_ROWS (menu_rows). Other menus go to MENUS.
+# Whether a menu is open and the screen shows the open menus as at the last call, so
+# they are drawn; sets MENUS (open_menus), MENU (the first) and MENU_ROWS (its rows).
 MENU_SEEN=""
 menu_settled() {
     MENUS=$(open_menus)
@@ -347,8 +347,8 @@ wait_for_solvane_menu() {
 
 # Chooses an entry of the open menu as the screen shows it: "Maximize" (the first),
 # "About" (the second) or "Close" (the third), and waits until the menu has closed. A
-# menu takes no click as a choice just after it has opened (GTK's, for half a second):
-# the click is repeated while the menu stays open.
+# menu may not take a click that comes just after it has opened as a choice: the click
+# is repeated while the menu stays open.
 click_menu_item() {
     local n ex ey attempt
     case "$1" in
