@@ -99,8 +99,15 @@ panel_change() {
         ;;
     esac
 }
+# The panel without the icon, once it is drawn: two screenshots in a row alike there.
 EMPTY_PANEL="$WORK/panel-empty.png"
-import -window root "$EMPTY_PANEL"
+panel_drawn() {
+    import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
+    [ -f "$EMPTY_PANEL" ] && [ -z "$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")" ] && return 0
+    mv -f "$WORK/panel-now.png" "$EMPTY_PANEL"
+    return 1
+}
+wait_for 10 panel_drawn || fail "the panel does not settle"
 
 # Whether the panel shows the icon, in the same place as at the last call: the panel
 # places and draws an icon a moment after the item has registered. Sets ICON.
