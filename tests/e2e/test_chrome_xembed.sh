@@ -33,6 +33,20 @@ hide_to_tray() {
     wait_for 10 xembed_icon_steady || fail "no icon in the tray"
     read -r ICON ICON_X ICON_Y ICON_W ICON_H <<<"$(xembed_icon)"
     echo "icon $ICON at $ICON_X,$ICON_Y, ${ICON_W}x$ICON_H"
+    # Once the clock is drawn (its red case), none of the bitmap's silver background is
+    # left around it: that is transparent.
+    wait_for 10 icon_drawn || fail "the icon shows no red clock"
+    silver=$(count_colour "$WORK/icon.png" "${ICON_W}x$ICON_H+$ICON_X+$ICON_Y" '#C0C0C0')
+    [ "$silver" -eq 0 ] || fail "the icon shows $silver pixels of its silver background"
+}
+# Whether the icon's area shows the clock's red case: the tray scales the picture
+# smoothly, so few pixels are exactly red.
+icon_drawn() {
+    import -window root "$WORK/icon.png" 2>/dev/null || return 1
+    [ "$(convert "$WORK/icon.png" -crop "${ICON_W}x$ICON_H+$ICON_X+$ICON_Y" +repage -depth 8 txt:- 2>/dev/null | awk '
+        NR > 1 { v = $2; gsub(/[()]/, "", v); split(v, c, ",")
+                 if (c[1] >= 160 && c[2] < 100 && c[3] < 100) n++ }
+        END { print n + 0 }')" -ge 10 ]
 }
 
 hide_to_tray

@@ -133,6 +133,9 @@ hide_to_tray() {
     wait_for 10 icon_drawn || fail "the panel shows no icon"
     read -r ICON_X ICON_Y ICON_W ICON_H <<<"$ICON"
     echo "item $ITEM; icon at $ICON_X,$ICON_Y, ${ICON_W}x$ICON_H"
+    # The icon's background is transparent: none of the bitmap's silver is left around it.
+    silver=$(count_colour "$WORK/panel-now.png" "${ICON_W}x$ICON_H+$ICON_X+$ICON_Y" '#C0C0C0')
+    [ "$silver" -eq 0 ] || fail "the icon shows $silver pixels of its silver background"
 }
 
 # The icon is gone from the panel and the item from its watcher.
