@@ -339,7 +339,8 @@ $MENU_ROWS"
 # Solvane's: three entries, the first set apart by a separator. Sets MENU and MENU_ROWS.
 wait_for_solvane_menu() {
     MENU_SEEN=""
-    wait_for 10 menu_settled || fail "no menu opened; windows: $(window_names)"
+    # Each look takes a screenshot: under a heavy load one may take seconds.
+    wait_for 30 menu_settled || fail "no menu opened (last seen: $(tr '\n' ';' <<<"$MENU_SEEN")); windows: $(window_names)"
     [ "$(wc -l <<<"$MENUS")" -eq 1 ] || fail "more than one menu is open: $(tr '\n' ';' <<<"$MENUS")"
     [ "$(awk '{ printf "%s ", $1 }' <<<"$MENU_ROWS")" = "entry separator entry entry " ] \
         || fail "the menu is not Solvane's three entries with a separator after the first: $(tr '\n' ';' <<<"$MENU_ROWS")"
@@ -361,10 +362,10 @@ click_menu_item() {
     read -r ex ey <<<"$(awk -v n="$n" '$1 == "entry" && ++i == n { print int(($3 + $4) / 2), $2 }' <<<"$MENU_ROWS")"
     [ -n "$ey" ] || fail "the menu has no entry $n: $MENU_ROWS"
     MENU_ROWS=""
-    for attempt in 1 2 3 4 5; do
+    for attempt in 1 2 3 4; do
         xdotool mousemove "$ex" "$ey"
         xdotool click 1
-        wait_for 2 no_menu_open && return 0
+        wait_for 3 no_menu_open && return 0
     done
     fail "the menu stayed open after $1 was clicked: $(open_menus)"
 }

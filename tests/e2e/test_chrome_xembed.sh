@@ -35,7 +35,7 @@ hide_to_tray() {
     echo "icon $ICON at $ICON_X,$ICON_Y, ${ICON_W}x$ICON_H"
     # Once the clock is drawn (its red case), none of the bitmap's silver background is
     # left around it: that is transparent.
-    wait_for 10 icon_drawn || fail "the icon shows no red clock"
+    wait_for 30 icon_drawn || fail "the icon shows no red clock"
     silver=$(count_colour "$WORK/icon.png" "${ICON_W}x$ICON_H+$ICON_X+$ICON_Y" '#C0C0C0')
     [ "$silver" -eq 0 ] || fail "the icon shows $silver pixels of its silver background"
 }

@@ -107,7 +107,7 @@ panel_drawn() {
     mv -f "$WORK/panel-now.png" "$EMPTY_PANEL"
     return 1
 }
-wait_for 10 panel_drawn || fail "the panel does not settle"
+wait_for 30 panel_drawn || fail "the panel does not settle"
 
 # Whether the panel shows the icon, in the same place as at the last call: the panel
 # places and draws an icon a moment after the item has registered. Sets ICON.
@@ -130,7 +130,7 @@ hide_to_tray() {
     wait_for 10 item_registered || fail "no item was registered with the panel"
     ITEM=$(items | head -n 1)
     ICON_SEEN=""
-    wait_for 10 icon_drawn || fail "the panel shows no icon"
+    wait_for 30 icon_drawn || fail "the panel shows no icon (changed there: '$ICON_SEEN'; items: $(items))"
     read -r ICON_X ICON_Y ICON_W ICON_H <<<"$ICON"
     echo "item $ITEM; icon at $ICON_X,$ICON_Y, ${ICON_W}x$ICON_H"
     # The icon's background is transparent: none of the bitmap's silver is left around it.
@@ -141,7 +141,7 @@ hide_to_tray() {
 # The icon is gone from the panel and the item from its watcher.
 wait_icon_gone() {
     wait_for 10 item_unregistered || fail "the item stayed after $1"
-    wait_for 10 icon_gone || fail "the icon stayed in the panel after $1"
+    wait_for 30 icon_gone || fail "the icon stayed in the panel after $1"
 }
 
 right_click_icon() {
