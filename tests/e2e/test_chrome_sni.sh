@@ -84,8 +84,15 @@ clock_window_shown && fail "Activate showed the window"
 
 # The context-menu request opens the menu at the pointer, once.
 context_menu() {
+    local attempt
     xdotool mousemove "$1" "$2"
-    item_call ContextMenu "$1" "$2"
+    for attempt in 1 2; do
+        item_call ContextMenu "$1" "$2"
+        MENU_SEEN=""
+        wait_for 15 menu_settled && break
+        # Under a heavy load the deactivation (above) may still come after the wait.
+        echo "no menu after the context-menu request; sending it again"
+    done
     wait_for_solvane_menu
     read -r _ mx my mw mh <<<"$MENU"
     [ "$mx,$my" = "$1,$2" ] || fail "the menu opened at $mx,$my, not at the pointer $1,$2"

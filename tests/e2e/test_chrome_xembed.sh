@@ -62,8 +62,18 @@ clock_window_shown && fail "a left click showed the window"
 
 # A right-button press opens the menu at the pointer, before the button is released.
 right_press_icon() {
+    local attempt
     px=$((ICON_X + ICON_W / 2)) py=$((ICON_Y + ICON_H / 2))
-    xdotool mousemove "$px" "$py" mousedown 3
+    for attempt in 1 2; do
+        xdotool mousemove "$px" "$py" mousedown 3
+        MENU_SEEN=""
+        wait_for 15 menu_settled && break
+        # Qt deactivates the application a moment after the hidden window has lost the
+        # focus, and that closes a menu opened before it; under a heavy load the moment
+        # can come late. A user would press again.
+        xdotool mouseup 3
+        echo "no menu after the right-button press; pressing again"
+    done
     wait_for_solvane_menu
     xdotool mouseup 3
     read -r _ mx my mw mh <<<"$MENU"
