@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTreeWidget>
@@ -346,8 +347,12 @@ void TestKeyboard::pressActionActs()
 void TestKeyboard::everyWindowCarriesTheIcon()
 {
     const QImage icon = QImage(QStringLiteral(":/images/icon.bmp")).convertToFormat(QImage::Format_RGB32);
-    const auto shown = [](const QWidget& window) {
-        return window.windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_RGB32);
+    // The icon's background is transparent: over that colour it is the bitmap again.
+    const auto shown = [&icon](const QWidget& window) {
+        QImage onBackground = icon;
+        onBackground.fill(icon.pixel(0, 0));
+        QPainter(&onBackground).drawImage(0, 0, window.windowIcon().pixmap(32).toImage());
+        return onBackground;
     };
     TAboutBox about;
     QMessageBox box(
