@@ -27,13 +27,19 @@ CONFIG
         dunst -config "$WORK/dunstrc" >"$WORK/dunst.log" 2>&1 &
     DUNST_PID=$!
     PIDS+=("$DUNST_PID")
-    wait_for 20 dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
-        /org/freedesktop/Notifications org.freedesktop.Notifications.GetServerInformation >/dev/null 2>&1 \
-        || fail "dunst did not start: $(cat "$WORK/dunst.log")"
+    # Waits for the name without calling it: a call before dunst owns it has the bus start
+    # a second dunst of its own (D-Bus activation), with the default settings, which then
+    # keeps the name.
+    wait_for 20 notification_server_running || fail "dunst did not start: $(cat "$WORK/dunst.log")"
     dbus-monitor --session "interface='org.freedesktop.Notifications'" >>"$WORK/bus.log" 2>&1 &
     PIDS+=($!)
     # The monitor's first lines are its own name's signals.
     wait_for 10 test -s "$WORK/bus.log" || fail "dbus-monitor did not start"
+}
+
+notification_server_running() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null | grep -q 'boolean true'
 }
 
 displayed_notifications() { dunstctl count displayed 2>/dev/null; }
