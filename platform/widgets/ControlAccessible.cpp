@@ -12,81 +12,62 @@
 
 namespace {
 
-// A label of our own: named by its accessible name where it has one (the clock fields'
-// captions are data that change every second), its caption then its description; a
-// label that acts on a click is a button with the press action.
-class LabelControlAccessible : public QAccessibleWidget {
+// A control of our own that may act on a click (activatable): then a button with the
+// press action, else of its plain role.
+template <typename Control> class ActingControlAccessible : public QAccessibleWidget {
 public:
-    explicit LabelControlAccessible(LabelControl* label)
-        : QAccessibleWidget(label)
+    ActingControlAccessible(Control* control, QAccessible::Role plainRole)
+        : QAccessibleWidget(control)
+        , m_plainRole(plainRole)
     {
     }
 
     QAccessible::Role role() const override
     {
-        return static_cast<const LabelControl*>(widget())->activatable() ? QAccessible::Button
-                                                                         : QAccessible::StaticText;
+        return control()->activatable() ? QAccessible::Button : m_plainRole;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (control()->activatable())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && control()->activatable())
+            control()->activate();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+protected:
+    Control* control() const { return static_cast<Control*>(widget()); }
+
+private:
+    QAccessible::Role m_plainRole;
+};
+
+// A label: named by its accessible name where it has one (the clock fields' captions are
+// data that change every second), its caption then its description.
+class LabelControlAccessible : public ActingControlAccessible<LabelControl> {
+public:
+    explicit LabelControlAccessible(LabelControl* label)
+        : ActingControlAccessible(label, QAccessible::StaticText)
+    {
     }
 
     QString text(QAccessible::Text t) const override
     {
-        const auto* label = static_cast<const LabelControl*>(widget());
+        const LabelControl* label = control();
         const bool named = !label->accessibleName().isEmpty();
         if (t == QAccessible::Name)
             return named ? label->accessibleName() : label->text();
         if (t == QAccessible::Description && named && label->accessibleDescription().isEmpty())
             return label->text();
         return QAccessibleWidget::text(t);
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (static_cast<const LabelControl*>(widget())->activatable())
-            names.prepend(pressAction());
-        return names;
-    }
-
-    void doAction(const QString& name) override
-    {
-        auto* label = static_cast<LabelControl*>(widget());
-        if (name == pressAction() && label->activatable())
-            label->activate();
-        else
-            QAccessibleWidget::doAction(name);
-    }
-};
-
-// A picture of our own: a button with the press action where it acts on a click, else a
-// graphic.
-class ImageControlAccessible : public QAccessibleWidget {
-public:
-    explicit ImageControlAccessible(ImageControl* image)
-        : QAccessibleWidget(image)
-    {
-    }
-
-    QAccessible::Role role() const override
-    {
-        return static_cast<const ImageControl*>(widget())->activatable() ? QAccessible::Button
-                                                                         : QAccessible::Graphic;
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (static_cast<const ImageControl*>(widget())->activatable())
-            names.prepend(pressAction());
-        return names;
-    }
-
-    void doAction(const QString& name) override
-    {
-        auto* image = static_cast<ImageControl*>(widget());
-        if (name == pressAction() && image->activatable())
-            image->activate();
-        else
-            QAccessibleWidget::doAction(name);
     }
 };
 
@@ -128,8 +109,10 @@ QAccessibleInterface* controlAccessible(const QString& className, QObject* objec
 {
     if (className == QLatin1String("LabelControl"))
         return new LabelControlAccessible(static_cast<LabelControl*>(object));
+    // A picture is a graphic unless it acts.
     if (className == QLatin1String("ImageControl"))
-        return new ImageControlAccessible(static_cast<ImageControl*>(object));
+        return new ActingControlAccessible<ImageControl>(
+            static_cast<ImageControl*>(object), QAccessible::Graphic);
     // Asked while the box is being built, before its name is set; the interface lasts.
     if (className == QLatin1String("QComboBox"))
         return new NamedComboBoxAccessible(static_cast<QComboBox*>(object));
