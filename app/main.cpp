@@ -9,6 +9,7 @@
 #include "platform/linux/SingleInstance.h"
 #include "settings/Settings.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -53,6 +54,9 @@ bool preferPlainImageUpload()
 
 int main(int argc, char** argv)
 {
+    // A closed standard error (`solvane 2>&1 | head`) must not end Solvane at its next line;
+    // the launched program gets the default back.
+    std::signal(SIGPIPE, SIG_IGN);
     if (answerCommandLine(argc, argv))
         return 0;
     installMessageFilter();

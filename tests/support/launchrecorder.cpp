@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <thread>
@@ -66,6 +67,10 @@ int main(int argc, char** argv)
         record += "qpa:" + qgetenv("QT_QPA_PLATFORM") + '\n';
     if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         record += "mitshm:" + qgetenv("QT_XCB_NO_MITSHM") + '\n';
+    // Solvane ignores SIGPIPE for itself; the program it starts must have the default.
+    struct sigaction pipeAction { };
+    if (sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_IGN)
+        record += "sigpipe:ignored\n";
     if (!append(outPath, record))
         return 1;
 
