@@ -8,8 +8,8 @@
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/ShellOpen.h"
 #include "platform/linux/TimeZoneWatch.h"
+#include "platform/text/ErrorLine.h"
 
-#include <cstdio>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -96,8 +96,7 @@ QString errorBoxText(const QString& text)
 
 void LinuxPlatform::reportError(const QString& text)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
-    std::fflush(stderr);
+    writeErrorLine(QCoreApplication::applicationName() + QLatin1String(": ") + text);
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     // Whether to show a text again is decided above the platform, by reportError().
@@ -109,8 +108,7 @@ void LinuxPlatform::reportError(const QString& text)
 void LinuxPlatform::showMessage(const QString& text)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
-        std::fflush(stderr);
+        writeErrorLine(QCoreApplication::applicationName() + QLatin1String(": ") + text);
         return;
     }
     // Without a parent the box is centred on the screen.

@@ -3,7 +3,8 @@
 
 #include "platform/linux/ShellOpen.h"
 
-#include <cstdio>
+#include "platform/text/ErrorLine.h"
+
 #include <cstring>
 #include <QCoreApplication>
 #include <QDir>
@@ -43,9 +44,7 @@ QString reportFailure(const QString& file, const QString& reason)
     if (program.isEmpty())
         program = QStringLiteral("solvane");
     const QString text = QStringLiteral("cannot open \"%1\": %2").arg(file, reason);
-    const QString line = program + QLatin1String(": ") + text + QLatin1Char('\n');
-    std::fputs(line.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    writeErrorLine(program + QLatin1String(": ") + text);
     return text;
 }
 
