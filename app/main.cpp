@@ -6,6 +6,7 @@
 #include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/linux/MessageFilter.h"
+#include "platform/linux/SessionBus.h"
 #include "platform/linux/SingleInstance.h"
 #include "settings/Settings.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     if (answerCommandLine(argc, argv))
         return 0;
     installMessageFilter();
+    preventSessionBusAutolaunch();
     const bool platformChosen = choosePlatform();
     const bool uploadChosen = preferPlainImageUpload();
     Application app(argc, argv);

@@ -3,6 +3,7 @@
 
 #include "platform/linux/ShellOpen.h"
 
+#include "platform/linux/SessionBus.h"
 #include "platform/text/ErrorLine.h"
 
 #include <cstring>
@@ -96,8 +97,15 @@ bool startDetached(
     posix_spawnattr_setflags(
         &attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    // Solvane's own "no session bus" stays with Solvane: the program looks for a bus itself.
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (!sessionBusAddressIsOwn() || std::strncmp(*variable, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
+            environment.push_back(*variable);
+    environment.push_back(nullptr);
+
     pid_t pid = 0;
-    const int result = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int result = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {

@@ -65,6 +65,8 @@ int main(int argc, char** argv)
     // The platform Solvane ran on must not be forced onto the program it starts.
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         record += "qpa:" + qgetenv("QT_QPA_PLATFORM") + '\n';
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        record += "bus:" + qgetenv("DBUS_SESSION_BUS_ADDRESS") + '\n';
     if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         record += "mitshm:" + qgetenv("QT_XCB_NO_MITSHM") + '\n';
     // Solvane ignores SIGPIPE for itself; the program it starts must have the default.

@@ -43,9 +43,10 @@ private Q_SLOTS:
                              << QStringLiteral("a\\x00b");
         QTest::newRow("line ends and tab") << QStringLiteral("a\nb\rc\td") << QStringLiteral("a\\nb\\rc\\td");
         QTest::newRow("escape sequence") << QStringLiteral("\x1b[2J") << QStringLiteral("\\x1b[2J");
-        QTest::newRow("delete and c1") << QString(QChar(0x7f)) + QChar(0x9b) + QChar(0x85)
-                                       << QStringLiteral("\\x7f\\x9b\\x85");
-        QTest::newRow("non-ascii kept") << QStringLiteral("Grüße ☺ \u00a0") << QStringLiteral("Grüße ☺ \u00a0");
+        QTest::newRow("delete and c1")
+            << QString(QChar(0x7f)) + QChar(0x9b) + QChar(0x85) << QStringLiteral("\\x7f\\x9b\\x85");
+        QTest::newRow("non-ascii kept")
+            << QStringLiteral("Grüße ☺ \u00a0") << QStringLiteral("Grüße ☺ \u00a0");
     }
     void quotesControlCharacters()
     {
@@ -58,7 +59,8 @@ private Q_SLOTS:
     void errorReportKeepsTheWholeText()
     {
         LinuxPlatform platform;
-        const QString text = QStringLiteral("'7") + QChar(0) + QStringLiteral("x\n' is not a valid integer value");
+        const QString text
+            = QStringLiteral("'7") + QChar(0) + QStringLiteral("x\n' is not a valid integer value");
         const QByteArray written = capturedStandardError([&] { platform.reportError(text); });
         QCOMPARE(written, QByteArray("Solvane: '7\\x00x\\n' is not a valid integer value\n"));
     }
