@@ -6,6 +6,7 @@
 #include "about/AboutBox.h"
 #include "app/DragZone.h"
 #include "app/LaunchFailure.h"
+#include "app/LaunchWatchdog.h"
 #include "app/MissedMinute.h"
 #include "app/Tick.h"
 #include "app/TrayNotification.h"
@@ -71,6 +72,13 @@ TForm1::TForm1(QWidget* parent)
     Timer1 = platform().createSecondTicker(this);
     connect(Timer1, &SecondTicker::timeout, this, &TForm1::handleTick);
     Timer1->start();
+    m_watchdogStore = std::make_unique<TRegIniFile>(StoreName);
+    m_watchdog = std::make_unique<LaunchWatchdog>(
+        this, [this] { return launchProgram(*m_watchdogStore); },
+        [this] {
+            removeTrayIcon();
+            close();
+        });
     connect(Start, &LabelControl::clicked, this, &TForm1::StartClick);
     connect(Prog, &LabelControl::clicked, this, &TForm1::ProgClick);
     // What acts on a click is reached from the keyboard too: the window's focus starts on
@@ -85,11 +93,13 @@ TForm1::TForm1(QWidget* parent)
     Start->setFocus();
 
     FormCreate();
+    m_watchdog->setStartTime(AlarmHour, AlarmMinute);
     m_created = true;
 }
 
 TForm1::~TForm1()
 {
+    m_watchdog.reset();
     runReported([this] { FormDestroy(); });
     if (Form1 == this)
         Form1 = nullptr;
@@ -192,13 +202,25 @@ void TForm1::Timer1Timer()
 
 void TForm1::startProgram()
 {
-    const SettingsReader read(Reader::Launch);
-    const QString dir = read.text(Dir);
-    const QString params = read.text(Params);
-    const QString file = read.text(File);
-    LaunchFile(file, quotedParameters(params), dir, SW_SHOW);
+    if (!launchProgram(*Settings))
+        return;
     removeTrayIcon();
     close();
+}
+
+bool TForm1::launchProgram(const TRegIniFile& store)
+{
+    const SettingsReader launch(Reader::Launch);
+    const auto read = [&](const TextKey& key) {
+        return store.ReadString(QLatin1String(key.section), QLatin1String(key.key), launch.defaultText(key));
+    };
+    const QString dir = read(Dir);
+    const QString params = read(Params);
+    const QString file = read(File);
+    if (!m_watchdog->claimLaunch())
+        return false;
+    LaunchFile(file, quotedParameters(params), dir, SW_SHOW);
+    return true;
 }
 
 namespace {
@@ -230,6 +252,7 @@ void TForm1::handleTick()
     // The ticker fires every second on its own, and the error report is left to the event
     // loop: nothing here waits on a modal loop, so the next tick comes on time under an
     // error box, a menu or a dialog.
+    m_watchdog->guiTicked(AlarmHour, AlarmMinute);
     try {
         Timer1Timer();
     } catch (...) {
@@ -255,6 +278,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     FormClose();
     m_closed = true;
     Timer1->stop();
+    m_watchdog->stop();
     event->accept();
     QCoreApplication::exit(0);
 }

@@ -14,11 +14,13 @@
 #include <QSet>
 #include <QWidget>
 
+class LaunchWatchdog;
 class MissedMinute;
 struct OptionsTargets;
 class QMenu;
 class QSystemTrayIcon;
 class SecondTicker;
+class TRegIniFile;
 
 // The clock window: the application's main window. It shows the current time, the
 // start time and the program line, and at the first tick of the start minute opens
@@ -95,6 +97,9 @@ protected:
 private:
     void connectChrome();
     void removeTrayIcon();
+    // Steps 5 to 7 of the tick: reads the program line from the store and launches it, once
+    // for the whole run (the tick or the launch watch); false when the other one has.
+    bool launchProgram(const TRegIniFile& store);
     // Presses in the drag strip, seen before the controls under them.
     bool handleWindowMouse(QMouseEvent* event);
 
@@ -106,6 +111,10 @@ private:
     void queueTickErrorReport(const QString& text);
 
     std::unique_ptr<MissedMinute> m_missedMinute;
+    // The store as the launch watch reads it on its own thread, and the watch.
+    std::unique_ptr<TRegIniFile> m_watchdogStore;
+    std::unique_ptr<LaunchWatchdog> m_watchdog;
+
     ReportedTexts m_reportedTickErrors;
     ReportedTexts m_startUpReports;
     bool m_closed = false;

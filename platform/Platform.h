@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/ThreadTicker.h"
+
 #include <functional>
 #include <memory>
 #include <QDateTime>
@@ -41,6 +43,20 @@ public:
 
     // A new ticker at every turn of the wall-clock second, owned by the parent; not started.
     virtual SecondTicker* createSecondTicker(QObject* parent) = 0;
+
+    // Runs onTick on a thread of its own at each turn of the wall-clock second, delayMsecs
+    // after it, until the ticker is destroyed. None where the platform has no such thread.
+    virtual std::unique_ptr<ThreadTicker> createThreadTicker(int delayMsecs, std::function<void()> onTick)
+    {
+        Q_UNUSED(delayMsecs);
+        Q_UNUSED(onTick);
+        return nullptr;
+    }
+
+    // Ends the process with status 0 after msecs unless it has ended by then, running
+    // nothing more of it: after the launch, a display that stopped answering must not keep
+    // it from ending.
+    virtual void endProcessAfter(int msecs) { Q_UNUSED(msecs); }
 
     // Opens a file, program or address as the desktop shell does (in place of ShellExecuteA).
     // Returns why nothing could be opened, as standard error was told; empty on success.

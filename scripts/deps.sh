@@ -62,6 +62,8 @@ TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
 TEST_PACKAGES+=(lintian python3-debian reuse)
 # Weston's X11 backend (weston as a client of Xvfb, which takes xdotool's pointer input).
 TEST_PACKAGES+=(libweston-10-0)
+# A clock put before a start minute for Solvane alone (the stalled-display check).
+TEST_PACKAGES+=(libfaketime)
 # The fuzz targets are built with clang and libFuzzer (in libclang-rt-14-dev).
 TEST_PACKAGES+=(clang libclang-rt-14-dev)
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the

@@ -5,16 +5,22 @@
 
 #include "platform/linux/DesktopNotifications.h"
 #include "platform/linux/LinuxSecondTicker.h"
+#include "platform/linux/LinuxThreadTicker.h"
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/ShellOpen.h"
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/text/ErrorLine.h"
 
+#include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <thread>
+#include <unistd.h>
 
 QDateTime LinuxPlatform::currentDateTime() const
 {
@@ -36,6 +42,24 @@ SecondTicker* LinuxPlatform::createSecondTicker(QObject* parent)
     auto* ticker = new LinuxSecondTicker(parent);
     QObject::connect(ticker, &LinuxSecondTicker::clockChanged, ticker, [] { reloadTimeZone(); });
     return ticker;
+}
+
+std::unique_ptr<ThreadTicker> LinuxPlatform::createThreadTicker(int delayMsecs, std::function<void()> onTick)
+{
+    return std::make_unique<LinuxThreadTicker>(delayMsecs, std::move(onTick));
+}
+
+void LinuxPlatform::endProcessAfter(int msecs)
+{
+    // One deadline is enough: a second call comes from the same end.
+    static std::once_flag armed;
+    std::call_once(armed, [msecs] {
+        std::thread([msecs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
+            std::fflush(stderr);
+            _exit(0);
+        }).detach();
+    });
 }
 
 QString LinuxPlatform::shellExecute(

@@ -13,6 +13,8 @@ public:
     QDateTime currentDateTime() const override;
     QTime currentTime() const override;
     SecondTicker* createSecondTicker(QObject* parent) override;
+    std::unique_ptr<ThreadTicker> createThreadTicker(int delayMsecs, std::function<void()> onTick) override;
+    void endProcessAfter(int msecs) override;
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
     quint32 notify(const Notification& notification) override;

@@ -61,6 +61,7 @@ start_xvfb() {
     # that connects during such a reset is dropped. The polls of start_display come and go
     # while openbox connects, so openbox now and then found no display.
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
     PIDS+=($!)
     local number
     read -r -t 20 number <"$fifo" || fail "Xvfb did not start"

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 QDateTime RecordingPlatform::currentDateTime() const
@@ -20,10 +21,19 @@ SecondTicker* RecordingPlatform::createSecondTicker(QObject* parent)
     return ticker;
 }
 
+std::unique_ptr<ThreadTicker> RecordingPlatform::createThreadTicker(
+    int delayMsecs, std::function<void()> onTick)
+{
+    Q_UNUSED(delayMsecs);
+    return std::make_unique<ManualThreadTicker>(std::move(onTick), &threadTicker);
+}
+
 QString RecordingPlatform::shellExecute(
     const QString& file, const QString& parameters, const QString& directory, int showCommand)
 {
-    launches.append({ file, parameters, directory, showCommand });
+    const QCoreApplication* app = QCoreApplication::instance();
+    launches.append(
+        { file, parameters, directory, showCommand, !app || QThread::currentThread() == app->thread() });
     return launchFailure;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ManualSecondTicker.h"
+#include "ManualThreadTicker.h"
 #include "platform/Platform.h"
 
 #include <functional>
@@ -22,10 +23,16 @@ public:
         QString parameters;
         QString directory;
         int showCommand = 0;
+        // Whether the launch came from the GUI thread (the tick) or another (the launch watch).
+        bool fromGuiThread = true;
     };
 
     QDateTime currentDateTime() const override;
     SecondTicker* createSecondTicker(QObject* parent) override;
+    // A thread that calls when the test says so, through threadTicker->tick().
+    std::unique_ptr<ThreadTicker> createThreadTicker(int delayMsecs, std::function<void()> onTick) override;
+    // Records the deadline; the process is not ended.
+    void endProcessAfter(int msecs) override { endDeadlines.append(msecs); }
     // Records the launch and answers launchFailure.
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
@@ -54,6 +61,9 @@ public:
     QDateTime now;
     // The ticker made last (the clock window's Timer1).
     QPointer<ManualSecondTicker> ticker;
+    // The thread ticker made last (the clock window's launch watch), while it exists.
+    ManualThreadTicker* threadTicker = nullptr;
+    QList<int> endDeadlines;
     QString programDir;
     // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
     bool trayAvailable = true;

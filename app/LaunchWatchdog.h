@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <QString>
+
+class QObject;
+class ThreadTicker;
+
+// The launch does not depend on the display. The clock window's tick runs on the GUI
+// thread, which a display that stops reading (a paused compositor, a session switched
+// away) blocks in its next flush: the tick would stop and the start minute pass. The watch
+// checks on a thread of its own, half a second after each second, whether the GUI thread
+// has ticked since its last check; when it has not and the start minute has come, it
+// launches in the tick's place, has the window closed, and ends the process soon after if
+// the window cannot close. With a healthy display it never acts: the tick shows the time,
+// compares and launches as before.
+class LaunchWatchdog {
+public:
+    // launch: reads the program line, claims the launch (claimLaunch) and launches; false when
+    // the claim went to the tick. It runs on the watch's thread and may raise. close: closes
+    // the window after such a launch, posted to the context's thread. The context outlives
+    // the watch.
+    LaunchWatchdog(QObject* context, std::function<bool()> launch, std::function<void()> close);
+    ~LaunchWatchdog();
+
+    // GUI thread: once the start time is known, and at every tick before its comparison,
+    // with the start hour and minute that the tick compares with.
+    void setStartTime(const QString& alarmHour, const QString& alarmMinute);
+    void guiTicked(const QString& alarmHour, const QString& alarmMinute);
+
+    // Either thread, right before a launch: true for the one caller that may launch. The
+    // process then ends within EndDeadlineMsecs, by itself or by force.
+    bool claimLaunch();
+
+    // GUI thread, when the window closes: no launch from the watch after this.
+    void stop();
+
+    // One check of the watch, as its thread makes it (tests call it through the ticker).
+    void check();
+
+    // How long after a claimed launch the process may take to end by itself.
+    static constexpr int EndDeadlineMsecs = 3000;
+    // How long after each second the watch checks: the tick comes a few milliseconds
+    // after it.
+    static constexpr int CheckDelayMsecs = 300;
+
+private:
+    QObject* m_context;
+    std::function<bool()> m_launch;
+    std::function<void()> m_close;
+
+    std::mutex m_mutex;
+    QString m_alarmHour;
+    QString m_alarmMinute;
+    bool m_startTimeKnown = false;
+    bool m_stopped = false;
+    quint64 m_guiTicks = 0;
+    // Only the watch's thread reads and writes these.
+    quint64 m_ticksAtLastCheck = 0;
+    bool m_checkedOnce = false;
+
+    std::atomic<bool> m_launchClaimed { false };
+    // Last, so that its thread ends before the rest goes.
+    std::unique_ptr<ThreadTicker> m_ticker;
+};
