@@ -3,11 +3,17 @@
 
 #include "appearance/Appearance.h"
 
+#include "platform/Application.h"
 #include "platform/image/BmpCheck.h"
+#include "platform/Platform.h"
 #include "platform/text/ColorTable.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
+
+#include <cstring>
+#include <QCoreApplication>
+#include <QMetaObject>
 
 namespace {
 
@@ -16,15 +22,41 @@ QColor colorFromName(const QString& name)
     return stringToColor(QLatin1String("cl") + name);
 }
 
-// Loads one skin bitmap into an image; false, with the image unchanged, when it cannot.
-bool loadInto(ImageControl* image, const char* suffix)
+struct SkinPicture {
+    ImageControl* image;
+    const char* suffix;
+};
+
+// The skin directory may lie on a file system that does not answer (a dead network
+// share): when it has not answered for the four files within this time, the pictures
+// fall back to the built-in ones, with one report.
+constexpr int SkinAnswerMsecs = 1000;
+
+void loadSkin(const QList<SkinPicture>& pictures)
 {
-    const QString path = SettingsTable::SkinDirectory() + QLatin1String(suffix);
-    const std::optional<QImage> bitmap = loadSkinBitmap(path);
-    if (!bitmap)
-        return false;
-    image->setPicture(*bitmap);
-    return true;
+    QStringList paths;
+    for (const SkinPicture& picture : pictures)
+        paths.append(SettingsTable::SkinDirectory() + QLatin1String(picture.suffix));
+    if (platform().pathsAnswer(paths, SkinAnswerMsecs)) {
+        // The first bitmap that cannot be loaded ends the loads.
+        for (qsizetype i = 0; i < pictures.size(); ++i) {
+            const std::optional<QImage> bitmap = loadSkinBitmap(paths[i]);
+            if (!bitmap)
+                return;
+            pictures[i].image->setPicture(*bitmap);
+        }
+        return;
+    }
+    for (const SkinPicture& picture : pictures)
+        picture.image->setPicture(readOwnBitmap(QLatin1String(":/images") + QLatin1String(picture.suffix)));
+    const QString directory = paths.first().chopped(qsizetype(std::strlen(pictures.first().suffix)));
+    const QString text
+        = QStringLiteral("The skin directory \"%1\" does not answer; the built-in pictures are shown")
+              .arg(directory);
+    // Reported from the event loop, as the tick's errors are: at start-up the window is
+    // shown first, and a close of the Options dialog is not held up.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [text] { reportError(text); }, Qt::QueuedConnection);
 }
 
 }
@@ -45,8 +77,8 @@ void ApplyAppearance(const AppearanceTargets& targets, const std::function<QStri
     }
     // The guard: any failure, a store error included, ends the loads without a report.
     try {
-        loadInto(targets.Image1, HeaderBitmap) && loadInto(targets.Image2, MinBitmap)
-            && loadInto(targets.Image3, CloseBitmap) && loadInto(targets.Image5, BackBitmap);
+        loadSkin({ { targets.Image1, HeaderBitmap }, { targets.Image2, MinBitmap },
+            { targets.Image3, CloseBitmap }, { targets.Image5, BackBitmap } });
     } catch (...) {
     }
 }

@@ -4,7 +4,9 @@
 #include "options/Unit4.h"
 
 #include "platform/Application.h"
+#include "platform/Errors.h"
 #include "platform/image/BmpCheck.h"
+#include "platform/Platform.h"
 #include "platform/text/TimeFormat.h"
 #include "platform/widgets/ClickTracker.h"
 #include "platform/widgets/DirectoryListBox.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedLayout>
+#include <utility>
 
 TForm4* Form4 = nullptr;
 
@@ -103,18 +106,51 @@ void TForm4::FormCreate()
     Edit1->setText(read.textOrDefault(Min));
     move(x(), read.integerOrDefault(OptionsFormTop));
     move(read.integerOrDefault(OptionsFormLeft), y());
-    enterStoredDirectory(DirectoryListBox1, read.textOrDefault(Dir));
-    enterStoredDirectory(DirectoryListBox2, read.textOrDefault(SkinDir));
+    m_storedDirectories.append({ DirectoryListBox1, read.textOrDefault(Dir) });
+    m_storedDirectories.append({ DirectoryListBox2, read.textOrDefault(SkinDir) });
+    for (const auto& [list, directory] : m_storedDirectories)
+        m_keptDirectories.insert(list, directory);
     ComboBox1->setCurrentText(read.textOrDefault(TextColor));
     ComboBox2->setCurrentText(read.textOrDefault(BackColor));
     Edit3->setText(read.textOrDefault(File));
     Edit4->setText(read.textOrDefault(Params));
 }
 
+void TForm4::enterStoredDirectories()
+{
+    const auto stored = std::exchange(m_storedDirectories, {});
+    if (stored.isEmpty())
+        return;
+    // Entering the program's folder moves the file list, which puts its mask in the File
+    // edit: the file loaded after the folders stays.
+    const QString file = Edit3->text();
+    for (const auto& [list, directory] : stored) {
+        m_keptDirectories.remove(list);
+        enterStoredDirectory(list, directory);
+    }
+    Edit3->setText(file);
+}
+
+namespace {
+
+// A folder on a file system that does not answer (a dead network share) is one that
+// cannot be entered.
+constexpr int DirectoryAnswerMsecs = 1000;
+
+void enterAnswering(DirectoryListBox* list, const QString& directory)
+{
+    if (!platform().pathsAnswer({ DirectoryListBox::normalized(directory) }, DirectoryAnswerMsecs))
+        throw SolvaneError(QStringLiteral("Cannot open the directory \"%1\": it does not answer")
+                               .arg(DirectoryListBox::normalized(directory)));
+    list->setDirectory(directory);
+}
+
+}
+
 void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directory)
 {
     try {
-        list->setDirectory(directory);
+        enterAnswering(list, directory);
         return;
     } catch (...) {
         m_targets.load.reportCurrentException();
@@ -123,7 +159,7 @@ void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directo
     while (parent != QLatin1String("/")) {
         parent = QDir::cleanPath(parent + QLatin1String("/.."));
         try {
-            list->setDirectory(parent);
+            enterAnswering(list, parent);
             break;
         } catch (...) {
         }
@@ -184,6 +220,12 @@ void TForm4::FormClose()
     minute = readText(Min, Edit1->text());
     m_targets.Start->setText(padStartTime(hour, minute));
     ApplyAppearance(m_targets.appearance, ComboBox1->currentText(), ComboBox2->currentText());
+}
+
+void TForm4::showEvent(QShowEvent* event)
+{
+    enterStoredDirectories();
+    QWidget::showEvent(event);
 }
 
 void TForm4::closeEvent(QCloseEvent* event)

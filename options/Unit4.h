@@ -45,6 +45,10 @@ public:
     void setFontPixelSize(int pixels);
 
     void FormCreate();
+    // Enters the folders that FormCreate loaded into the two directory lists, once; the
+    // first show does it. Start-up does not wait on them: they may lie on a file system
+    // that does not answer. Until then a close stores the loaded texts as they are.
+    void enterStoredDirectories();
     void TreeView1DblClick();
     void Button1Click();
     // Stores and applies; an error ends it at the failing step and reaches the caller.
@@ -53,6 +57,7 @@ public:
 protected:
     // Every way of closing runs FormClose; after an error the dialog stays open.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -66,6 +71,8 @@ private:
 
     OptionsTargets m_targets;
     QHash<const DirectoryListBox*, QString> m_keptDirectories;
+    // The directory texts loaded by FormCreate, until enterStoredDirectories enters them.
+    QList<std::pair<DirectoryListBox*, QString>> m_storedDirectories;
 };
 
 // The Options dialog, assigned as soon as the instance exists.

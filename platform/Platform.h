@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <utility>
 
@@ -51,6 +52,15 @@ public:
         Q_UNUSED(delayMsecs);
         Q_UNUSED(onTick);
         return nullptr;
+    }
+
+    // Whether the file system answers for each path within msecs: a folder on a dead
+    // network share holds whoever looks at it. True where the platform cannot tell.
+    virtual bool pathsAnswer(const QStringList& paths, int msecs) const
+    {
+        Q_UNUSED(paths);
+        Q_UNUSED(msecs);
+        return true;
     }
 
     // Ends the process with status 0 after msecs unless it has ended by then, running

@@ -64,6 +64,8 @@ TEST_PACKAGES+=(lintian python3-debian reuse)
 TEST_PACKAGES+=(libweston-10-0)
 # A clock put before a start minute for Solvane alone (the stalled-display check).
 TEST_PACKAGES+=(libfaketime)
+# A file system that stops answering, for the hanging-folder check (FUSE).
+TEST_PACKAGES+=(fuse3 libfuse3-dev pkg-config)
 # The fuzz targets are built with clang and libFuzzer (in libclang-rt-14-dev).
 TEST_PACKAGES+=(clang libclang-rt-14-dev)
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the

@@ -7,6 +7,7 @@
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LinuxThreadTicker.h"
 #include "platform/linux/LocalClock.h"
+#include "platform/linux/PathProbe.h"
 #include "platform/linux/ShellOpen.h"
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/text/ErrorLine.h"
@@ -60,6 +61,11 @@ void LinuxPlatform::endProcessAfter(int msecs)
             _exit(0);
         }).detach();
     });
+}
+
+bool LinuxPlatform::pathsAnswer(const QStringList& paths, int msecs) const
+{
+    return ::pathsAnswer(paths, msecs);
 }
 
 QString LinuxPlatform::shellExecute(

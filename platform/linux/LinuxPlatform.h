@@ -15,6 +15,7 @@ public:
     SecondTicker* createSecondTicker(QObject* parent) override;
     std::unique_ptr<ThreadTicker> createThreadTicker(int delayMsecs, std::function<void()> onTick) override;
     void endProcessAfter(int msecs) override;
+    bool pathsAnswer(const QStringList& paths, int msecs) const override;
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
     quint32 notify(const Notification& notification) override;

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void directoryListDrawsItsFolders();
     void directoryThatCannotBeEnteredIsReported();
     void storedDirectoryThatCannotBeEntered();
+    void foldersAreEnteredAtTheFirstShow();
     void driveBoxesMoveTheirLists();
 
 private:
@@ -124,6 +125,8 @@ void TestOptionsDialog::createWindows()
     m_form4 = std::make_unique<TForm4>(OptionsTargets {
         m_form1->Start, m_form1->Prog, m_form1->appearanceTargets(), &AlarmHour, &AlarmMinute });
     QCOMPARE(Form4, m_form4.get());
+    // As the first show does; the checks below look at the lists without showing the dialog.
+    m_form4->enterStoredDirectories();
 }
 
 QString TestOptionsDialog::storedValue(const QString& key, const QString& section) const
@@ -747,6 +750,33 @@ void TestOptionsDialog::directoryThatCannotBeEnteredIsReported()
         QFile::setPermissions(
             m_tree->path() + "/zeta", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+void TestOptionsDialog::foldersAreEnteredAtTheFirstShow()
+{
+    // Start-up does not wait on the folders, which may lie on a file system that does not
+    // answer: the lists enter them when the dialog is first shown.
+    const QByteArray tree = QFile::encodeName(m_tree->path());
+    writeStore("dir=\"" + tree + "/missing/deeper\"\nskindir=\"" + tree + "/zeta\"\nfile=\"run.sh\"\n");
+    m_form1 = std::make_unique<TForm1>();
+    m_form4 = std::make_unique<TForm4>(OptionsTargets {
+        m_form1->Start, m_form1->Prog, m_form1->appearanceTargets(), &AlarmHour, &AlarmMinute });
+    TForm4& f = *m_form4;
+    QVERIFY((*m_platform)->errors.isEmpty());
+    QVERIFY(f.DirectoryListBox2->directory() != m_tree->path() + "/zeta");
+    m_form4->show();
+    QCOMPARE((*m_platform)->errors.size(), 1);
+    QVERIFY((*m_platform)->errors[0].contains("missing/deeper"));
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+    QCOMPARE(f.DirectoryListBox2->directory(), m_tree->path() + "/zeta");
+    // The file loaded after the folders stays, and the folder that cannot be entered is kept.
+    QCOMPARE(f.Edit3->text(), QStringLiteral("run.sh"));
+    QVERIFY(m_form4->close());
+    QCOMPARE(storedValue("dir"), m_tree->path() + "/missing/deeper");
+    QCOMPARE(storedValue("file"), QStringLiteral("run.sh"));
+    // Once only.
+    m_form4->show();
+    QCOMPARE((*m_platform)->errors.size(), 1);
 }
 
 void TestOptionsDialog::storedDirectoryThatCannotBeEntered()
