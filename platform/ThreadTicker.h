@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 #pragma once
 
 // Calls a function on a thread of its own at each turn of the wall-clock second, a given

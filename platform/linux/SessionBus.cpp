@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 #include "platform/linux/SessionBus.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 #pragma once
 
 // With no session bus address in the environment and no bus at $XDG_RUNTIME_DIR/bus,

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Standard error a pipe whose reader has gone (`solvane 2>&1 | true`): Solvane's first
 # line (no display) meets a closed pipe. It still launches the program at the start
 # minute and ends with status 0; the launched program has SIGPIPE at its default.

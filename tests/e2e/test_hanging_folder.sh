@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # A folder on a file system that stops answering (a dead network share; here hangfs, a
 # small FUSE file system of the tests that never answers a lookup until told to). As the
 # skin directory: the window is up within 3 s, with the built-in pictures and one report,

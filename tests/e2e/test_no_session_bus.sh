@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # No session bus at all (no address, no $XDG_RUNTIME_DIR/bus) on an X display: libdbus
 # would start a bus daemon of its own (dbus-launch --autolaunch) when Qt's tray and
 # accessibility ask for the bus, and that daemon outlives Solvane. Solvane starts none,

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # A display that stops reading: the X server stopped (SIGSTOP) 20 s before the start
 # minute T blocks Solvane's GUI thread in a window flush some seconds later. The launch
 # still comes within a second of T, from the launch watch, and Solvane ends without

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // Lines on standard error: control characters and NUL quoted, so a value of the user's
 // own neither cuts a line short nor breaks it in two.
 #include "platform/linux/LinuxPlatform.h"

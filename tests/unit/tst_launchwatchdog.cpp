@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 // The launch watch of the clock window: when the GUI thread misses the start minute's tick
 // (a display that stopped reading blocks it), the watch launches on its own thread, once,
 // and has the window closed. The test thread plays the blocked GUI thread: between its

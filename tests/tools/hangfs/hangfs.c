@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: The Solvane developers
+
 /* A file system that stops answering, as a dead network share does: mounted at the
  * directory given, it answers for its root (its attributes, statfs) but never answers a
  * lookup or an opendir, so every path below the root blocks whoever looks at it. SIGUSR1
