@@ -73,6 +73,16 @@ bool RecordingPlatform::answer(quint32 id, const QString& key)
     return true;
 }
 
+bool RecordingPlatform::pathsAnswer(const QStringList& paths, int msecs) const
+{
+    Q_UNUSED(msecs);
+    for (const QString& path : paths)
+        for (const QString& silent : silentPaths)
+            if (path == silent || path.startsWith(silent + QLatin1Char('/')))
+                return false;
+    return true;
+}
+
 void RecordingPlatform::reportError(const QString& text)
 {
     errors.append(text);

@@ -49,6 +49,8 @@ public:
     void showMessage(const QString& text) override;
     QString programDirectory() const override { return programDir; }
     bool systemTrayAvailable() const override { return trayAvailable; }
+    // False for a path in or under one of silentPaths, as for a dead network share.
+    bool pathsAnswer(const QStringList& paths, int msecs) const override;
 
     // The user picks an action of the notification with this id, from the event loop as
     // the service's answer comes; false when that notification is gone or has no answer.
@@ -64,6 +66,8 @@ public:
     // The thread ticker made last (the clock window's launch watch), while it exists.
     ManualThreadTicker* threadTicker = nullptr;
     QList<int> endDeadlines;
+    // Folders whose file system does not answer.
+    QStringList silentPaths;
     QString programDir;
     // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
     bool trayAvailable = true;

@@ -8,6 +8,7 @@
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/image/BmpCheck.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void colourNamesAreFetchedBeforeEachConversion();
     void badBackgroundStopsAfterTheFirstTextColour();
     void firstMissingBitmapEndsTheLoads();
+    void skinFolderThatDoesNotAnswer();
     void bitmapSizes();
     void bitmapChangedOnDiskShowsAtTheNextRun();
     void hostileFilesFailLikeMissingOnes_data();
@@ -263,6 +265,32 @@ void TestAppearance::firstMissingBitmapEndsTheLoads()
     QCOMPARE(m_form->Image3->picture().toImage(), close);
     QCOMPARE(m_form->Image5->picture().toImage(), back);
     QVERIFY((*m_platform)->errors.isEmpty());
+}
+
+void TestAppearance::skinFolderThatDoesNotAnswer()
+{
+    for (const char* name : { "header.bmp", "Min.bmp", "Close.bmp", "Back.bmp" })
+        writeBitmap(m_skin->filePath(QLatin1String(name)), { 174, 127 }, Qt::red);
+    useSkinDirectory(m_skin->path());
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
+    QCOMPARE(pixel(m_form->Image1), QColor(Qt::red));
+    // The same folder on a share that stopped answering: the built-in pictures, one report,
+    // given from the event loop.
+    (*m_platform)->silentPaths = QStringList { m_skin->path() };
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
+    const std::pair<ImageControl*, const char*> builtIn[]
+        = { { m_form->Image1, ":/images/header.bmp" }, { m_form->Image2, ":/images/Min.bmp" },
+              { m_form->Image3, ":/images/Close.bmp" }, { m_form->Image5, ":/images/Back.bmp" } };
+    for (const auto& [image, resource] : builtIn) {
+        ImageControl expected;
+        expected.setPicture(readOwnBitmap(QLatin1String(resource)));
+        QCOMPARE(image->picture().toImage(), expected.picture().toImage());
+    }
+    QVERIFY((*m_platform)->errors.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE((*m_platform)->errors.size(), 1);
+    QVERIFY2((*m_platform)->errors.first().contains(m_skin->path() + "\" does not answer"),
+        qPrintable((*m_platform)->errors.first()));
 }
 
 void TestAppearance::bitmapSizes()

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void directoryThatCannotBeEnteredIsReported();
     void storedDirectoryThatCannotBeEntered();
     void foldersAreEnteredAtTheFirstShow();
+    void folderThatDoesNotAnswer();
     void driveBoxesMoveTheirLists();
 
 private:
@@ -777,6 +778,22 @@ void TestOptionsDialog::foldersAreEnteredAtTheFirstShow()
     // Once only.
     m_form4->show();
     QCOMPARE((*m_platform)->errors.size(), 1);
+}
+
+void TestOptionsDialog::folderThatDoesNotAnswer()
+{
+    // On a share that stopped answering: reported once, the list shows the nearest folder
+    // that answers, and the stored text is kept.
+    const QByteArray tree = QFile::encodeName(m_tree->path());
+    writeStore("skindir=\"" + tree + "/zeta\"\n");
+    (*m_platform)->silentPaths = QStringList { m_tree->path() + "/zeta" };
+    createWindows();
+    QCOMPARE((*m_platform)->errors.size(), 1);
+    QVERIFY2((*m_platform)->errors[0].contains("zeta\": it does not answer"),
+        qPrintable((*m_platform)->errors[0]));
+    QCOMPARE(m_form4->DirectoryListBox2->directory(), m_tree->path());
+    QVERIFY(m_form4->close());
+    QCOMPARE(storedValue("skindir"), m_tree->path() + "/zeta");
 }
 
 void TestOptionsDialog::storedDirectoryThatCannotBeEntered()
