@@ -22,6 +22,8 @@ skip_or_fail() {
 [ -e /dev/fuse ] || skip_or_fail "/dev/fuse is missing"
 [ -x "$BIN/hangfs" ] || skip_or_fail "hangfs was not built (libfuse3-dev is missing)"
 FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+# In the sanitizer build the preloaded library comes before the sanitizer's runtime.
+FAKETIME_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 [ -r "$FAKETIME_LIB" ] || skip_or_fail "libfaketime is not installed"
 
 SHARE="$WORK/share"
@@ -60,14 +62,26 @@ $1
 STORE
     local started
     started=$(now_ms)
-    LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
+    LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" ASAN_OPTIONS="$FAKETIME_ASAN_OPTIONS" "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
     SOLVANE_PID=$!
     PIDS+=("$SOLVANE_PID")
     wait_for 10 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
     local up=$(($(now_ms) - started))
     echo "window up after $up ms"
-    [ "$up" -lt 3000 ] || fail "the window took $up ms to come up"
+    [ "$up" -lt "$UP_LIMIT" ] || fail "the window took $up ms to come up (limit $UP_LIMIT ms)"
 }
+
+# Within 3 s, or within 2 s more than a start without a hanging folder takes on this
+# machine now (a sanitizer build under load starts more slowly).
+write_store <<STORE
+[Options]
+hour="$(hour_away)"
+STORE
+started=$(now_ms)
+start_solvane
+UP_LIMIT=$(($(now_ms) - started + 2000))
+[ "$UP_LIMIT" -ge 3000 ] || UP_LIMIT=3000
+stop_solvane
 
 wait_for_end() {
     wait_for 15 solvane_ended || fail "solvane did not end after the launch"

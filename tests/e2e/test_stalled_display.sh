@@ -10,6 +10,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The preload library itself: the faketime command would stand between the test and solvane.
 FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+# In the sanitizer build the preloaded library comes before the sanitizer's runtime.
+FAKETIME_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 if [ ! -r "$FAKETIME_LIB" ]; then
     [ "${CI:-}" = "true" ] && fail "libfaketime is not installed"
     echo "SKIP: libfaketime is not installed" >&2
@@ -37,7 +39,7 @@ hour="$(date -d "@$t_fake" +%-H)"
 min="$(date -d "@$t_fake" +%-M)"
 file="$BIN/launchrecorder"
 STORE
-    LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
+    LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" ASAN_OPTIONS="$FAKETIME_ASAN_OPTIONS" "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
     SOLVANE_PID=$!
     PIDS+=("$SOLVANE_PID")
     wait_for 30 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
