@@ -62,8 +62,6 @@ TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
 TEST_PACKAGES+=(lintian python3-debian reuse)
 # Weston's X11 backend (weston as a client of Xvfb, which takes xdotool's pointer input).
 TEST_PACKAGES+=(libweston-10-0)
-# A clock put before a start minute for Solvane alone (the stalled-display check).
-TEST_PACKAGES+=(libfaketime)
 # A file system that stops answering, for the hanging-folder check (FUSE).
 TEST_PACKAGES+=(fuse3 libfuse3-dev pkg-config)
 # The fuzz targets are built with clang and libFuzzer (in libclang-rt-14-dev).
