@@ -38,7 +38,9 @@ bool pathsAnswer(const QStringList& paths, int msecs)
     if (child < 0)
         return true;
     if (child == 0) {
-        // Only stat and _exit, which may be called in the child of a threaded process.
+        // Only system calls, which the child of a threaded process may make. It closes
+        // Solvane's files first: a child left waiting must not hold its locks.
+        close_range(3, ~0U, 0);
         struct stat info { };
         for (const char* name : names)
             ::stat(name, &info);

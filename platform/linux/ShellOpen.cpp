@@ -135,12 +135,15 @@ int spawnDetached(const ProgramLine& line, pid_t* started)
 // its chdir, and posix_spawn waits for its child until the exec, in a wait that signals do
 // not end. A plain fork returns at once; the child (which calls only functions that the
 // child of a threaded process may call) starts the program once the directory answers, or
-// not at all when it turns out missing, while Solvane goes on and ends.
+// not at all when it turns out missing, while Solvane goes on and ends. Solvane's files,
+// all opened to close at the exec, are closed before the wait.
 pid_t forkDetached(const ProgramLine& line)
 {
     const pid_t child = fork();
     if (child != 0)
         return child;
+    // While it waits in its chdir it must not hold Solvane's files (its instance lock).
+    close_range(3, ~0U, 0);
     setsid();
     struct sigaction defaultAction { };
     defaultAction.sa_handler = SIG_DFL;

@@ -10,8 +10,8 @@
 require dbus-launch
 start_display
 unset DBUS_SESSION_BUS_ADDRESS
-export XDG_RUNTIME_DIR="$WORK/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# lib.sh's runtime directory of the check's own holds no bus.
+[ ! -e "$XDG_RUNTIME_DIR/bus" ] || fail "the runtime directory has a bus"
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
 
 # The bus processes started for this check's display (they carry its DISPLAY), named and ended.
