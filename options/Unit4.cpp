@@ -5,6 +5,7 @@
 
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/image/BmpCheck.h"
 #include "platform/Platform.h"
 #include "platform/text/TimeFormat.h"
@@ -156,8 +157,11 @@ void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directo
         m_targets.load.reportCurrentException();
     }
     QString parent = DirectoryListBox::normalized(directory);
-    while (parent != QLatin1String("/")) {
-        parent = QDir::cleanPath(parent + QLatin1String("/.."));
+    while (!QDir(parent).isRoot()) {
+        const QString up = QDir::cleanPath(parent + QLatin1String("/.."));
+        if (up == parent)
+            break;
+        parent = up;
         try {
             enterAnswering(list, parent);
             break;
@@ -172,7 +176,8 @@ void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directo
 
 QString TForm4::directoryToStore(const DirectoryListBox* list) const
 {
-    return m_keptDirectories.value(list, list->directory());
+    // Stored in the system's own form: "c:\Users" on Windows.
+    return m_keptDirectories.value(list, directoryText(list->directory()));
 }
 
 void TForm4::TreeView1DblClick()

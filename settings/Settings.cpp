@@ -3,6 +3,7 @@
 
 #include "settings/Settings.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -61,7 +62,11 @@ qint32 SettingsReader::integerOrDefault(const IntegerKey& key) const
 
 QString Default::value() const
 {
-    return m_skinDirectory ? defaultSkinDirectory() : QString(QLatin1String(m_text));
+    if (m_skinDirectory)
+        return defaultSkinDirectory();
+    if (m_driveRoot)
+        return defaultProgramDirectory();
+    return QString(QLatin1String(m_text));
 }
 
 QString SettingsReader::defaultText(const TextKey& key) const

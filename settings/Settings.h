@@ -30,8 +30,9 @@ enum class Reader {
 };
 using enum Reader;
 
-// A reader's default: a fixed text, the default skin directory, or none (NotRead: that
-// reader does not read the key).
+// A reader's default: a fixed text, the default skin directory, the system's first
+// drive root ("c:\" on Windows, "/" on Linux), or none (NotRead: that reader does not
+// read the key).
 class Default {
 public:
     constexpr Default(const char* text)
@@ -44,17 +45,25 @@ public:
         value.m_skinDirectory = true;
         return value;
     }
-    constexpr bool isRead() const { return m_text || m_skinDirectory; }
+    static constexpr Default driveRoot()
+    {
+        Default value(nullptr);
+        value.m_driveRoot = true;
+        return value;
+    }
+    constexpr bool isRead() const { return m_text || m_skinDirectory || m_driveRoot; }
     constexpr const char* text() const { return m_text; }
     QString value() const;
 
 private:
     const char* m_text;
     bool m_skinDirectory = false;
+    bool m_driveRoot = false;
 };
 
 inline constexpr Default NotRead { nullptr };
 inline constexpr Default DefaultSkinDirectory = Default::skinDirectory();
+inline constexpr Default DefaultDriveRoot = Default::driveRoot();
 
 // A text value and each reader's default.
 struct TextKey {
@@ -88,7 +97,7 @@ inline constexpr const char* OptionsFormWritten = "Optionsform";
 //                                  section  key          clock window               launch   dialog
 inline constexpr TextKey File      { Options, "file",      "Click to set up program", "",      ""      };
 inline constexpr TextKey Params    { Options, "params",    "",                        "",      ""      };
-inline constexpr TextKey Dir       { Options, "dir",       NotRead,                   "",      "/"     };
+inline constexpr TextKey Dir       { Options, "dir",       NotRead,                   "",      DefaultDriveRoot };
 inline constexpr TextKey Hour      { Options, "hour",      "07",                      NotRead, "7"     };
 inline constexpr TextKey Min       { Options, "min",       "00",                      NotRead, "0"     };
 inline constexpr TextKey TextColor { Options, "TextColor", "Lime",                    NotRead, "Lime"  };

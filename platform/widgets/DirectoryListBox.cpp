@@ -3,6 +3,8 @@
 
 #include "platform/widgets/DirectoryListBox.h"
 
+#include "platform/FileSystem.h"
+
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/widgets/FileListBox.h"
@@ -114,6 +116,15 @@ QStringList readSubdirectories(const QString& directory)
     return names;
 }
 
+// The root of an absolute directory text: a drive's root ("C:/") or "/".
+QString rootOf(const QString& directory)
+{
+    if (directory.size() >= 3 && directory.at(0).isLetter() && directory.at(1) == QLatin1Char(':')
+        && directory.at(2) == QLatin1Char('/'))
+        return directory.left(3);
+    return QStringLiteral("/");
+}
+
 }
 
 DirectoryListBox::DirectoryListBox(QWidget* parent)
@@ -129,7 +140,7 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
         fill(readSubdirectories(start));
         m_directory = start;
     } catch (const SolvaneError&) {
-        m_directory = QStringLiteral("/");
+        m_directory = QDir::rootPath();
         fill({});
     }
 }
@@ -181,15 +192,20 @@ void DirectoryListBox::fill(const QStringList& subdirectories)
         return item;
     };
 
-    add(true, QStringLiteral("/"), QStringLiteral("/"), 0);
-    QString path;
+    // The root is "/", or a drive's root such as "C:/" where the system has drives.
+    const QString root = rootOf(m_directory);
+    add(true, directoryText(root), root, 0);
+    QString path = root;
     int level = 0;
-    for (const QString& part : m_directory.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + part;
+    for (const QString& part : m_directory.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        path += part;
         add(true, part, path, ++level);
     }
     QListWidgetItem* current = item(count() - 1);
-    const QString prefix = m_directory == QLatin1String("/") ? m_directory : m_directory + QLatin1Char('/');
+    const QString prefix
+        = m_directory.endsWith(QLatin1Char('/')) ? m_directory : m_directory + QLatin1Char('/');
     for (const QString& name : subdirectories)
         add(false, name, prefix + name, level + 1);
     setCurrentItem(current);

@@ -4,29 +4,10 @@
 #include "platform/widgets/DriveComboBox.h"
 
 #include "platform/Application.h"
+#include "platform/FileSystem.h"
 #include "platform/widgets/DirectoryListBox.h"
 
-#include <algorithm>
 #include <QDir>
-#include <QStorageInfo>
-
-namespace {
-
-bool underSystemMount(const QString& root)
-{
-    for (const char* system : { "/proc", "/sys", "/dev", "/run" }) {
-        const QLatin1String prefix(system);
-        if (root == prefix || root.startsWith(prefix + QLatin1Char('/'))) {
-            // Removable media mounted by the desktop live under /run/media.
-            if (root.startsWith(QLatin1String("/run/media/")))
-                return false;
-            return true;
-        }
-    }
-    return false;
-}
-
-}
 
 DriveComboBox::DriveComboBox(QWidget* parent)
     : QComboBox(parent)
@@ -36,32 +17,14 @@ DriveComboBox::DriveComboBox(QWidget* parent)
     connect(this, &QComboBox::activated, this, &DriveComboBox::chooseDrive);
 }
 
-QList<DriveComboBox::Drive> DriveComboBox::mountedDrives()
-{
-    QList<Drive> drives { { QStringLiteral("/"), QString() } };
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady())
-            continue;
-        const QString root = volume.rootPath();
-        if (!volume.device().startsWith("/dev/") || underSystemMount(root))
-            continue;
-        if (root == QLatin1String("/")) {
-            drives.first().label = volume.name();
-            continue;
-        }
-        drives.append({ root, volume.name() });
-    }
-    std::sort(
-        drives.begin() + 1, drives.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });
-    return drives;
-}
-
 void DriveComboBox::setDrives(const QList<Drive>& drives)
 {
     const QSignalBlocker quiet(this);
     clear();
     for (const Drive& d : drives)
-        addItem(d.label.isEmpty() ? d.root : QStringLiteral("%1 [%2]").arg(d.root, d.label), d.root);
+        addItem(d.label.isEmpty() ? directoryText(d.root)
+                                  : QStringLiteral("%1 [%2]").arg(directoryText(d.root), d.label),
+            d.root);
     if (m_dirList)
         showDriveOf(m_dirList->directory());
     else
@@ -78,8 +41,8 @@ QString DriveComboBox::driveOf(const QString& directory) const
     QString best;
     for (int i = 0; i < count(); ++i) {
         const QString root = itemData(i).toString();
-        const bool holds = root == QLatin1String("/") || directory == root
-            || directory.startsWith(root + QLatin1Char('/'));
+        const QString below = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        const bool holds = directory == root || directory.startsWith(below);
         if (holds && root.size() > best.size())
             best = root;
     }
