@@ -1,0 +1,293 @@
+#!/usr/bin/env bash
+# Builds Solvane for 64-bit Windows with mingw-w64, packs it as a zip and an NSIS installer,
+# and runs its tests under Wine.
+#
+#   scripts/windows.sh [step...]     steps: deps qt build package test (default: all, in order)
+#
+# Qt is cross-built once from Debian's own qt6-base source, the version of the installed
+# qt6-base-dev, into ~/.cache/solvane-windows/qt-<version>; it is rebuilt only when that
+# version changes. SOLVANE_WINDOWS_JOBS sets the parallel jobs (default: the cores, at most 8).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$ROOT/scripts/deps.sh"
+
+TRIPLE=x86_64-w64-mingw32
+JOBS="${SOLVANE_WINDOWS_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}"
+CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/solvane-windows"
+BUILD="${SOLVANE_WINDOWS_BUILD_DIR:-$ROOT/build-windows}"
+
+qt_version() {
+    dpkg-query -W -f='${Version}' qt6-base-dev
+}
+
+# The Qt version without the Debian revision and repack suffix: 6.4.2+dfsg-10 -> 6.4.2.
+qt_upstream_version() {
+    local v
+    v="$(qt_version)"
+    v="${v#*:}"
+    echo "${v%%[+-]*}"
+}
+
+qt_prefix() {
+    echo "$CACHE/qt-$(qt_version)"
+}
+
+step_deps() {
+    install_missing "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+}
+
+# Fetches Debian's qt6-base source of exactly the installed qt6-base-dev version through an
+# apt configuration of its own (deb-src of the system's suites), leaving the system's alone.
+fetch_qt_source() {
+    local dest="$1" version apt_dir
+    version="$(qt_version)"
+    apt_dir="$dest/apt"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/src"
+    local suites=(bookworm bookworm-updates)
+    . /etc/os-release
+    [ -n "${VERSION_CODENAME:-}" ] && suites=("$VERSION_CODENAME" "$VERSION_CODENAME-updates")
+    cat >"$apt_dir/sources.list" <<EOF
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian ${suites[*]} main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security ${suites[0]}-security main
+EOF
+    local apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
+        -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir" -o "Debug::NoLocking=1"
+        -o "APT::Get::List-Cleanup=0")
+    apt-get "${apt_opts[@]}" update -qq </dev/null
+    (cd "$apt_dir/src" && apt-get "${apt_opts[@]}" source -q "qt6-base=$version" </dev/null)
+    local src
+    src="$(find "$apt_dir/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)"
+    [ -n "$src" ] || {
+        echo "error: no qt6-base source unpacked in $apt_dir/src" >&2
+        return 1
+    }
+    rm -rf "$dest/qtbase"
+    mv "$src" "$dest/qtbase"
+}
+
+write_toolchain() {
+    cat >"$1" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER $TRIPLE-gcc-posix)
+set(CMAKE_CXX_COMPILER $TRIPLE-g++-posix)
+set(CMAKE_RC_COMPILER $TRIPLE-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$TRIPLE)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+}
+
+# Cross-builds Qt's Core, Gui, Widgets and Test with the windows platform plugin, using
+# Debian's own Qt host tools (moc, rcc, uic), unless the cache holds this version already.
+step_qt() {
+    local prefix work
+    prefix="$(qt_prefix)"
+    if [ -f "$prefix/.complete" ]; then
+        echo "Qt $(qt_version) for Windows: $prefix (cached)"
+        return 0
+    fi
+    work="$CACHE/work-$(qt_version)"
+    rm -rf "$work" "$prefix"
+    mkdir -p "$work" "$prefix"
+    fetch_qt_source "$work"
+    # Kept in the prefix: Qt's own toolchain file loads it for every build against this Qt.
+    write_toolchain "$prefix/mingw-toolchain.cmake"
+    local start=$SECONDS
+    mkdir -p "$work/build"
+    # The repacked source lacks src/3rdparty/wintab (no tablet events), and a Debian patch
+    # asks for a shared zstd, which mingw does not have.
+    (cd "$work/build" && "$work/qtbase/configure" -prefix "$prefix" -release -shared \
+        -opensource -confirm-license -nomake examples -nomake tests \
+        -qt-host-path /usr -xplatform win32-g++ \
+        -no-opengl -no-vulkan -no-dbus -no-icu -no-feature-network -no-feature-sql \
+        -no-feature-printsupport -no-feature-concurrent -no-feature-xml \
+        -no-feature-tabletevent -no-feature-zstd -no-feature-sspi \
+        -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-pcre -no-libjpeg -no-feature-brotli \
+        -- -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-toolchain.cmake" \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake </dev/null)
+    echo "Qt configure: $((SECONDS - start)) s"
+    cmake --build "$work/build" --parallel "$JOBS"
+    cmake --install "$work/build"
+    echo "Qt build: $((SECONDS - start)) s"
+    # The licence texts the LGPL asks to ship with Qt's libraries.
+    mkdir -p "$prefix/licenses"
+    cp "$work/qtbase/LICENSES/"*.txt "$prefix/licenses/" 2>/dev/null || true
+    cp "$work/qtbase/debian/copyright" "$prefix/licenses/debian-copyright" 2>/dev/null || true
+    touch "$prefix/.complete"
+    rm -rf "$work"
+}
+
+# The program's version, from the project's own CMakeLists.txt.
+solvane_version() {
+    sed -n 's/^project(Solvane VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"
+}
+
+# What a program of the build needs beside it: Qt's libraries and plugins, the mingw runtime.
+deploy_runtime() {
+    local dest="$1" with_test="$2" prefix
+    prefix="$(qt_prefix)"
+    mkdir -p "$dest/platforms" "$dest/styles"
+    local libs=(Qt6Core Qt6Gui Qt6Widgets)
+    [ "$with_test" = yes ] && libs+=(Qt6Test)
+    local lib
+    for lib in "${libs[@]}"; do
+        cp -u "$prefix/bin/$lib.dll" "$dest/"
+    done
+    cp -u "$prefix/plugins/platforms/qwindows.dll" "$dest/platforms/"
+    if [ "$with_test" = yes ]; then
+        cp -u "$prefix/plugins/platforms/qoffscreen.dll" "$dest/platforms/"
+    fi
+    cp -u "$prefix/plugins/styles/qwindowsvistastyle.dll" "$dest/styles/"
+    local runtime
+    for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+        cp -u "$($TRIPLE-g++-posix -print-file-name="$runtime")" "$dest/"
+    done
+}
+
+# Runs a Windows program of the build under Wine, in the build's own prefix (ctest's emulator).
+write_wine_runner() {
+    {
+        echo '#!/usr/bin/env bash'
+        echo '# Runs a Windows program under Wine in the prefix of this build.'
+        echo "export WINEPREFIX=\"\${WINEPREFIX:-$BUILD/wine-tests}\""
+        echo 'export WINEDEBUG="${WINEDEBUG:--all}"'
+        echo 'export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"'
+        echo 'exec /usr/lib/wine/wine64 "$@"'
+    } >"$BUILD/wine-run.sh"
+    chmod +x "$BUILD/wine-run.sh"
+}
+
+step_build() {
+    local prefix start=$SECONDS
+    prefix="$(qt_prefix)"
+    [ -f "$prefix/.complete" ] || step_qt
+    mkdir -p "$BUILD"
+    write_wine_runner
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$prefix/mingw-toolchain.cmake" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$BUILD/wine-run.sh" >/dev/null
+    if ! grep -qs 'CMAKE_SYSTEM_NAME "Windows"' "$BUILD"/CMakeFiles/*/CMakeSystem.cmake; then
+        echo "error: $BUILD is not configured with the mingw-w64 compiler" >&2
+        return 1
+    fi
+    cmake --build "$BUILD" --parallel "$JOBS"
+    deploy_runtime "$BUILD/bin" yes
+    echo "Solvane for Windows: $BUILD/bin ($((SECONDS - start)) s)"
+}
+
+# The zip (unpack anywhere and run solvane.exe) and the NSIS installer, from one tree.
+step_package() {
+    local version name stage prefix
+    version="$(solvane_version)"
+    name="solvane-$version-windows-x64"
+    prefix="$(qt_prefix)"
+    stage="$BUILD/package/$name"
+    rm -rf "$BUILD/package"
+    mkdir -p "$stage/licenses/qt"
+    cp "$BUILD/bin/solvane.exe" "$stage/"
+    cp -r "$BUILD/bin/skins" "$stage/"
+    deploy_runtime "$stage" no
+    # The symbol tables are of no use to the user: a third of the size.
+    find "$stage" \( -name '*.dll' -o -name '*.exe' \) -exec $TRIPLE-strip --strip-unneeded {} +
+    cp "$prefix/licenses/"* "$stage/licenses/qt/"
+    # The mingw runtime's own terms (GCC's runtime library exception, mingw-w64's licence).
+    cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-mingw-w64.txt"
+    cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64.txt"
+    {
+        echo "Solvane $version for Windows uses Qt $(qt_upstream_version) (Qt6Core, Qt6Gui, Qt6Widgets and"
+        echo "the windows platform and style plugins), unchanged, under the GNU Lesser General"
+        echo "Public License version 3 (qt/LGPL-3.0-only.txt and the GPL it builds on). Qt's source"
+        echo "is Debian's qt6-base $(qt_version) source package, https://sources.debian.org/src/qt6-base/"
+        echo "You may replace these DLLs with your own build of the same Qt version."
+        echo "The mingw-w64 runtime (libstdc++, libgcc, winpthreads) is under the terms in"
+        echo "gcc-mingw-w64.txt and mingw-w64.txt."
+    } >"$stage/licenses/README.txt"
+    rm -f "$BUILD/$name.zip"
+    (cd "$BUILD/package" && zip -qr "$BUILD/$name.zip" "$name")
+    makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$BUILD/$name-setup.exe" \
+        "$ROOT/packaging/windows/solvane.nsi" </dev/null
+    echo "Packages: $BUILD/$name.zip $BUILD/$name-setup.exe"
+}
+
+# Boots a Wine prefix of its own (ctest hangs on Wine's services otherwise) and gives its
+# programs the environment variables named (Wine takes them from HKCU\Environment).
+prepare_prefix() {
+    local prefix_dir="$1"
+    shift
+    export WINEPREFIX="$prefix_dir" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
+    local pair
+    for pair in "$@"; do
+        /usr/lib/wine/wine64 reg add 'HKCU\Environment' /v "${pair%%=*}" /d "${pair#*=}" /f \
+            </dev/null >/dev/null 2>&1
+    done
+    wineserver -w
+    wineserver -p
+    /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+}
+
+XVFB_PID=
+start_xvfb() {
+    local number i
+    for number in $(seq 90 130); do
+        if [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; then
+            continue
+        fi
+        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        for i in $(seq 50); do
+            if [ -e "/tmp/.X11-unix/X$number" ]; then
+                export DISPLAY=":$number"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$XVFB_PID" 2>/dev/null || true
+    done
+    echo "error: no Xvfb display could be started" >&2
+    return 1
+}
+
+stop_xvfb() {
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+    fi
+}
+
+step_test() {
+    local start=$SECONDS status=0
+    [ -x "$BUILD/wine-run.sh" ] || step_build
+    start_xvfb
+    trap 'WINEPREFIX="$BUILD/wine-tests" wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+    # Qt's test log goes to the debugger's channel where no console is attached: to stderr here.
+    prepare_prefix "$BUILD/wine-tests" QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1
+    (cd "$BUILD" && ctest --output-on-failure --timeout 300 </dev/null) || status=$?
+    wineserver -k || true
+    if [ $status -eq 0 ]; then
+        SOLVANE_WINDOWS_BUILD="$BUILD" bash "$ROOT/tests/windows/e2e_launch.sh" </dev/null || status=$?
+    fi
+    echo "Windows tests: $((SECONDS - start)) s"
+    return $status
+}
+
+main() {
+    local steps=("$@")
+    [ ${#steps[@]} -eq 0 ] && steps=(deps qt build package test)
+    local s
+    for s in "${steps[@]}"; do
+        case "$s" in
+        deps | qt | build | package | test) "step_$s" ;;
+        *)
+            echo "error: unknown step '$s' (deps qt build package test)" >&2
+            return 2
+            ;;
+        esac
+    done
+}
+
+main "$@"

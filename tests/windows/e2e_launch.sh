@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# End to end under Wine on an X display (scripts/windows.sh test starts Xvfb): the
+# installer installs Solvane; on a fresh store a close of the Options dialog writes its
+# keys; with the start time of the current minute in the registry, the installed
+# solvane.exe launches the recorder in its working directory with its one argument and
+# ends, and the registry key is as it was; the uninstaller removes what it installed.
+set -euo pipefail
+BUILD="${SOLVANE_WINDOWS_BUILD:?the Windows build directory}"
+: "${DISPLAY:?an X display}"
+WINE=/usr/lib/wine/wine64
+export WINEPREFIX="$BUILD/wine-e2e" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+DRIVE_C="$WINEPREFIX/drive_c"
+SETUP="$(ls "$BUILD"/solvane-*-windows-x64-setup.exe)"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Waits up to $1 seconds for the command to succeed.
+wait_for() {
+    local seconds="$1" i
+    shift
+    for ((i = 0; i < seconds * 10; i++)); do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+reg() {
+    "$WINE" reg "$@" </dev/null 2>/dev/null | tr -d '\r'
+}
+
+SOLVANE_PID=
+cleanup() {
+    if [ -n "$SOLVANE_PID" ]; then
+        kill "$SOLVANE_PID" 2>/dev/null || true
+    fi
+    wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# A fresh prefix, its server kept running and the prefix booted before anything runs.
+# (The server of an earlier run ends first: removed under it, it would live on.)
+if [ -d "$WINEPREFIX" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+fi
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+"$WINE" wineboot --init </dev/null >/dev/null 2>&1
+
+# The installer, silent, for all users.
+"$WINE" "$SETUP" /S </dev/null >/dev/null 2>&1
+INSTALLED="$DRIVE_C/Program Files/Solvane"
+LINK="$DRIVE_C/ProgramData/Microsoft/Windows/Start Menu/Programs/Solvane.lnk"
+wait_for 30 test -f "$INSTALLED/uninstall.exe" || fail "the installer installed nothing"
+for file in solvane.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll skins/default/header.bmp \
+    licenses/qt/LGPL-3.0-only.txt; do
+    [ -f "$INSTALLED/$file" ] || fail "not installed: $file"
+done
+[ -f "$LINK" ] || fail "no Start-menu entry"
+reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Solvane' | grep -q 'DisplayVersion' \
+    || fail "no entry in the installed programs"
+
+key='HKCU\quorvel.ini'
+# A fresh store: the first close of the Options dialog writes its keys and nothing else.
+"$WINE" 'C:\Program Files\Solvane\solvane.exe' </dev/null >"$BUILD/e2e-solvane.log" 2>&1 &
+SOLVANE_PID=$!
+clock_window() {
+    xdotool search --onlyvisible --name '^Solvane$' 2>/dev/null | head -n 1
+}
+has_clock_window() {
+    [ -n "$(clock_window)" ]
+}
+wait_for 30 has_clock_window || fail "no clock window"
+window="$(clock_window)"
+options_window() {
+    xdotool search --onlyvisible --name '^Options$' 2>/dev/null | head -n 1
+}
+has_options_window() {
+    [ -n "$(options_window)" ]
+}
+# Clicks at a point of a window in screen coordinates: Wine's windows take XTEST's clicks
+# at the pointer's place, not those aimed at a window.
+click_in() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + $2)) $((Y + $3)) click 1
+}
+# The start-time field.
+click_in "$window" 88 90
+wait_for 10 has_options_window || fail "no Options dialog"
+dialog="$(options_window)"
+stored() {
+    reg query "$key\\Options" /v skindir | grep -q skindir
+}
+# Its Ok button (Button1, 65 x 25 at 16, 296), as a user closes it; clicked again while
+# the dialog is there and nothing is stored, since Wine maps the window before Qt draws
+# it and takes input.
+close_dialog() {
+    local dialog
+    dialog="$(options_window)"
+    if [ -n "$dialog" ]; then
+        click_in "$dialog" 48 308
+        sleep 0.5
+    fi
+    stored
+}
+wait_for 15 close_dialog || fail "the close stored nothing: $(reg query "$key" /s)"
+no_options_window() {
+    [ -z "$(options_window)" ]
+}
+wait_for 10 no_options_window || fail "the Options dialog stayed open"
+# Wine's registry lists a key's values sorted by name, where Windows keeps the order
+# they were written in: the names are compared as a set here.
+names() {
+    reg query "$key\\$1" | sed -n 's/^    \([^ ]*\)    REG_SZ .*/\1/p' | sort -f | tr '\n' ' '
+}
+[ "$(names Optionsform)" = "Left Top " ] || fail "Optionsform holds: $(names Optionsform)"
+[ "$(names Options)" = "BackColor dir file hour min params skindir TextColor " ] \
+    || fail "Options holds: $(names Options)"
+reg query "$key\\Options" | grep -q '    dir    REG_SZ    C:\\$' || fail "dir: $(reg query "$key\\Options")"
+reg query "$key\\Options" | grep -q '    skindir    REG_SZ    C:\\Program Files\\Solvane\\skins\\default$' \
+    || fail "skindir: $(reg query "$key\\Options")"
+reg query "$key" | grep -qi 'mainform' && fail "a Mainform section without a click on the close picture"
+kill "$SOLVANE_PID" 2>/dev/null || true
+wait "$SOLVANE_PID" 2>/dev/null || true
+SOLVANE_PID=
+echo "options: the close wrote $(names Options)with the directories in the Windows form"
+
+
+# The recorder, and a working directory with a blank in its name.
+mkdir -p "$DRIVE_C/e2e/bin" "$DRIVE_C/e2e/work dir"
+cp "$BUILD/bin/recorder.exe" "$DRIVE_C/e2e/bin/"
+RECORD="$DRIVE_C/e2e/bin/record.txt"
+
+# The start time is the current minute when enough of it is left for Solvane to start
+# and tick in it; otherwise the next one, which then is waited for.
+now=$(date +%s)
+left=$((60 - now % 60))
+start=$now
+[ $left -lt 25 ] && start=$((now + left))
+hour=$((10#$(date -d "@$start" +%H)))
+minute=$((10#$(date -d "@$start" +%M)))
+reg add "$key\\Options" /v hour /d "$hour" /f >/dev/null
+reg add "$key\\Options" /v min /d "$minute" /f >/dev/null
+reg add "$key\\Options" /v file /d 'C:\e2e\bin\recorder.exe' /f >/dev/null
+reg add "$key\\Options" /v params /d 'a b' /f >/dev/null
+reg add "$key\\Options" /v dir /d 'C:\e2e\work dir' /f >/dev/null
+reg add "$key\\Mainform" /v Left /d 40 /f >/dev/null
+reg add "$key\\Mainform" /v Top /d 30 /f >/dev/null
+before="$(reg query "$key" /s)"
+
+"$WINE" 'C:\Program Files\Solvane\solvane.exe' </dev/null >"$BUILD/e2e-solvane.log" 2>&1 &
+SOLVANE_PID=$!
+wait_for 90 test -f "$RECORD" || fail "nothing launched by $hour:$minute ($(date +%T)); $(cat "$BUILD/e2e-solvane.log")"
+expected=$'dir=C:\\e2e\\work dir\narg=a b'
+[ "$(cat "$RECORD")" = "$expected" ] || fail "the recorder got: $(cat "$RECORD")"
+wait_for 20 bash -c "! kill -0 $SOLVANE_PID 2>/dev/null" || fail "Solvane did not end after the launch"
+SOLVANE_PID=
+after="$(reg query "$key" /s)"
+[ "$after" = "$before" ] || fail "the registry key changed: $before // $after"
+echo "launch: the recorder ran in its directory with one argument; the key is unchanged"
+
+
+# The uninstaller (it runs from a copy of itself, so the state is waited for).
+"$WINE" "$INSTALLED/uninstall.exe" /S </dev/null >/dev/null 2>&1
+wait_for 30 bash -c "[ ! -e \"$INSTALLED\" ] && [ ! -e \"$LINK\" ]" || fail "the uninstaller left: $(ls -R "$INSTALLED" 2>&1)"
+reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Solvane' | grep -q DisplayName \
+    && fail "the uninstaller left its entry"
+echo "uninstall: nothing left"
