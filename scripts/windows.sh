@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # Builds Solvane for 64-bit Windows with mingw-w64, packs it as a zip and an NSIS installer,
 # and runs its tests under Wine.
 #

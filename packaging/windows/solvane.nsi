@@ -1,3 +1,6 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
+; SPDX-FileCopyrightText: The Solvane developers
+
 ; The Windows installer of Solvane (makensis, from scripts/windows.sh):
 ;   makensis -DVERSION=<version> -DSTAGE=<unpacked zip tree> -DOUTFILE=<setup.exe> solvane.nsi
 ; Installs the tree for all users under Program Files, adds a Start-menu entry and an

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: The Solvane developers
+
 # End to end under Wine on an X display (scripts/windows.sh test starts Xvfb): the
 # installer installs Solvane; on a fresh store a close of the Options dialog writes its
 # keys; with the start time of the current minute in the registry, the installed
@@ -128,9 +131,14 @@ reg query "$key\\Options" | grep -q '    dir    REG_SZ    C:\\$' || fail "dir: $
 reg query "$key\\Options" | grep -q '    skindir    REG_SZ    C:\\Program Files\\Solvane\\skins\\default$' \
     || fail "skindir: $(reg query "$key\\Options")"
 reg query "$key" | grep -qi 'mainform' && fail "a Mainform section without a click on the close picture"
-kill "$SOLVANE_PID" 2>/dev/null || true
-wait "$SOLVANE_PID" 2>/dev/null || true
+# The close picture (Image3) ends Solvane.
+click_in "$window" 162 10
+solvane_ended() {
+    ! kill -0 "$SOLVANE_PID" 2>/dev/null
+}
+wait_for 20 solvane_ended || fail "the close picture did not end Solvane"
 SOLVANE_PID=
+reg query "$key\\Mainform" | grep -q '    Left    REG_SZ    0$' || fail "the close stored no position"
 echo "options: the close wrote $(names Options)with the directories in the Windows form"
 
 
@@ -161,7 +169,7 @@ SOLVANE_PID=$!
 wait_for 90 test -f "$RECORD" || fail "nothing launched by $hour:$minute ($(date +%T)); $(cat "$BUILD/e2e-solvane.log")"
 expected=$'dir=C:\\e2e\\work dir\narg=a b'
 [ "$(cat "$RECORD")" = "$expected" ] || fail "the recorder got: $(cat "$RECORD")"
-wait_for 20 bash -c "! kill -0 $SOLVANE_PID 2>/dev/null" || fail "Solvane did not end after the launch"
+wait_for 20 solvane_ended || fail "Solvane did not end after the launch"
 SOLVANE_PID=
 after="$(reg query "$key" /s)"
 [ "$after" = "$before" ] || fail "the registry key changed: $before // $after"
