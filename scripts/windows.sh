@@ -49,13 +49,18 @@ fetch_qt_source() {
     local suites=(bookworm bookworm-updates)
     . /etc/os-release
     [ -n "${VERSION_CODENAME:-}" ] && suites=("$VERSION_CODENAME" "$VERSION_CODENAME-updates")
-    cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian ${suites[*]} main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security ${suites[0]}-security main
-EOF
+    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg suite
+    {
+        for suite in "${suites[@]}"; do
+            echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian $suite main"
+        done
+        echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian-security ${suites[0]}-security main"
+    } >"$apt_dir/sources.list"
     local apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
         -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir" -o "Debug::NoLocking=1"
         -o "APT::Get::List-Cleanup=0")
+    # apt's download user cannot enter a private directory of root's: root downloads itself.
+    [ "$(id -u)" -eq 0 ] && apt_opts+=(-o "APT::Sandbox::User=root")
     apt-get "${apt_opts[@]}" update -qq </dev/null
     (cd "$apt_dir/src" && apt-get "${apt_opts[@]}" source -q "qt6-base=$version" </dev/null)
     local src
