@@ -117,13 +117,18 @@ step_qt() {
         -- -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-toolchain.cmake" \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake </dev/null)
     echo "Qt configure: $((SECONDS - start)) s"
-    cmake --build "$work/build" --parallel "$JOBS"
-    cmake --install "$work/build"
-    echo "Qt build: $((SECONDS - start)) s"
+    # Qt's own warnings are many thousand lines: into a log, shown in part on a failure.
+    local log="$CACHE/qt-build.log"
+    if ! { cmake --build "$work/build" --parallel "$JOBS" && cmake --install "$work/build"; } >"$log" 2>&1; then
+        grep -B2 -A8 -E 'error|FAILED' "$log" | tail -n 60 >&2
+        echo "error: the Qt build failed; its log: $log" >&2
+        return 1
+    fi
+    echo "Qt build: $((SECONDS - start)) s ($JOBS jobs; log: $log)"
     # The licence texts the LGPL asks to ship with Qt's libraries.
     mkdir -p "$prefix/licenses"
-    cp "$work/qtbase/LICENSES/"*.txt "$prefix/licenses/" 2>/dev/null || true
-    cp "$work/qtbase/debian/copyright" "$prefix/licenses/debian-copyright" 2>/dev/null || true
+    cp "$work/qtbase/LICENSES/"*.txt "$prefix/licenses/"
+    cp "$work/qtbase/debian/copyright" "$prefix/licenses/debian-copyright"
     touch "$prefix/.complete"
     rm -rf "$work"
 }
