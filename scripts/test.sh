@@ -22,3 +22,8 @@ cd "$SANITIZE_BUILD"
 # several windows' start-up waits at once are what made them miss.
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -E '^e2e_' </dev/null
 ctest --output-on-failure --timeout 300 -R '^e2e_' </dev/null
+
+# The Windows build of the same sources: cross-built with mingw-w64, packed as a zip and an
+# installer, its tests and an end-to-end launch run under Wine. Its Qt is built once into
+# ~/.cache (on a fresh 2-core machine 14 minutes for the whole step, 12 of them Qt's).
+"$ROOT/scripts/windows.sh"
