@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     if (form1.isClosed())
         return 0;
     // The Options dialog, hidden until the start time or the program line is clicked; it is
-    // handed what its close writes. Destroyed before form1, without its close handler.
+    // handed what its close writes. Its load runs now, its controls are built at the first
+    // show. Destroyed before form1, without its close handler.
     TForm4 form4(form1.optionsTargets());
     if (form1.isClosed())
         return 0;

@@ -34,9 +34,17 @@ using namespace SettingsTable;
 
 TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , Ui::TForm4()
     , m_targets(targets)
 {
     Form4 = this;
+    FormCreate();
+}
+
+void TForm4::ensureBuilt()
+{
+    if (isBuilt())
+        return;
     setupUi(this);
     setWindowIcon(QIcon(QPixmap::fromImage(readOwnBitmap(QStringLiteral(":/images/icon.bmp")))));
 
@@ -83,7 +91,7 @@ TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
         box->setInsertPolicy(QComboBox::NoInsert);
     }
 
-    FormCreate();
+    giveLoadedTexts();
 }
 
 TForm4::~TForm4()
@@ -99,26 +107,44 @@ void TForm4::setFontPixelSize(int pixels)
 
 // A read that fails is reported (once for the whole start-up) and gives its control the
 // reader's default, so that no layout text survives to be stored over the user's setting
-// by the next close.
+// by the next close. The window takes its position at once; the texts wait for the
+// controls when they are not built yet.
 void TForm4::FormCreate()
 {
     const SettingsReader& read = m_targets.load;
-    Edit2->setText(read.textOrDefault(Hour));
-    Edit1->setText(read.textOrDefault(Min));
+    m_loaded.hour = read.textOrDefault(Hour);
+    m_loaded.minute = read.textOrDefault(Min);
     move(x(), read.integerOrDefault(OptionsFormTop));
     move(read.integerOrDefault(OptionsFormLeft), y());
-    m_storedDirectories.append({ DirectoryListBox1, read.textOrDefault(Dir) });
-    m_storedDirectories.append({ DirectoryListBox2, read.textOrDefault(SkinDir) });
-    for (const auto& [list, directory] : m_storedDirectories)
+    m_loaded.dir = read.textOrDefault(Dir);
+    m_loaded.skinDir = read.textOrDefault(SkinDir);
+    m_loaded.textColor = read.textOrDefault(TextColor);
+    m_loaded.backColor = read.textOrDefault(BackColor);
+    m_loaded.file = read.textOrDefault(File);
+    m_loaded.params = read.textOrDefault(Params);
+    if (isBuilt())
+        giveLoadedTexts();
+}
+
+// In the order of the load: the folders are only noted here (the first show enters them),
+// and the File edit takes the stored file after the file list's binding wrote its mask.
+void TForm4::giveLoadedTexts()
+{
+    const LoadedTexts loaded = std::exchange(m_loaded, {});
+    Edit2->setText(loaded.hour);
+    Edit1->setText(loaded.minute);
+    m_storedDirectories = { { DirectoryListBox1, loaded.dir }, { DirectoryListBox2, loaded.skinDir } };
+    for (const auto& [list, directory] : std::as_const(m_storedDirectories))
         m_keptDirectories.insert(list, directory);
-    ComboBox1->setCurrentText(read.textOrDefault(TextColor));
-    ComboBox2->setCurrentText(read.textOrDefault(BackColor));
-    Edit3->setText(read.textOrDefault(File));
-    Edit4->setText(read.textOrDefault(Params));
+    ComboBox1->setCurrentText(loaded.textColor);
+    ComboBox2->setCurrentText(loaded.backColor);
+    Edit3->setText(loaded.file);
+    Edit4->setText(loaded.params);
 }
 
 void TForm4::enterStoredDirectories()
 {
+    ensureBuilt();
     const auto stored = std::exchange(m_storedDirectories, {});
     if (stored.isEmpty())
         return;
@@ -208,6 +234,8 @@ void TForm4::Button1Click()
 
 void TForm4::FormClose()
 {
+    // A close before the first show stores the loaded values, as the controls hold them.
+    ensureBuilt();
     write(OptionsFormLeft, x());
     write(OptionsFormTop, y());
     write(File, Edit3->text());
@@ -225,6 +253,14 @@ void TForm4::FormClose()
     minute = readText(Min, Edit1->text());
     m_targets.Start->setText(padStartTime(hour, minute));
     ApplyAppearance(m_targets.appearance, ComboBox1->currentText(), ComboBox2->currentText());
+}
+
+void TForm4::setVisible(bool visible)
+{
+    // Built before the window is shown, so that the controls are laid out and shown with it.
+    if (visible)
+        ensureBuilt();
+    QWidget::setVisible(visible);
 }
 
 void TForm4::showEvent(QShowEvent* event)

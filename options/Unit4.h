@@ -34,6 +34,10 @@ struct OptionsTargets {
 // stored layout (TreeView1, Edit2, DirectoryListBox1 ...) are the members of its Ui base,
 // by their designer names; the form owns them. The About page's Panel1 is a copy of the
 // About window's panel, with its own mail link.
+//
+// Most runs never show the dialog, so its controls are built at its first show (or by
+// ensureBuilt), not with the form: until then the members of the Ui base are null, and
+// the values that the load read at start-up wait for them.
 class TForm4 : public QWidget, public Ui::TForm4 {
     Q_OBJECT
     Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
@@ -44,15 +48,24 @@ public:
     int fontPixelSize() const { return font().pixelSize(); }
     void setFontPixelSize(int pixels);
 
+    // Builds the controls of the stored layout and gives them the loaded values, once.
+    // The first show does it; code that reaches a control of a dialog that may not have
+    // been shown yet calls it first.
+    void ensureBuilt();
+    bool isBuilt() const { return TreeView1 != nullptr; }
+
     void FormCreate();
     // Enters the folders that FormCreate loaded into the two directory lists, once; the
-    // first show does it. Start-up does not wait on them: they may lie on a file system
-    // that does not answer. Until then a close stores the loaded texts as they are.
+    // first show does it, after building the controls. Start-up does not wait on them: they
+    // may lie on a file system that does not answer. Until then a close stores the loaded
+    // texts as they are.
     void enterStoredDirectories();
     void TreeView1DblClick();
     void Button1Click();
     // Stores and applies; an error ends it at the failing step and reaches the caller.
     void FormClose();
+
+    void setVisible(bool visible) override;
 
 protected:
     // Every way of closing runs FormClose; after an error the dialog stays open.
@@ -61,6 +74,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The texts the load read for the controls, kept until the controls exist.
+    struct LoadedTexts {
+        QString hour, minute, dir, skinDir, textColor, backColor, file, params;
+    };
+    void giveLoadedTexts();
     // Enters a stored directory; when it cannot be entered, reports that once, enters the
     // nearest parent directory that can be, and keeps the stored text for the close until
     // the user moves the list (a drive that is not mounted today loses nothing).
@@ -70,6 +88,7 @@ private:
     void showPage(QWidget* page);
 
     OptionsTargets m_targets;
+    LoadedTexts m_loaded;
     QHash<const DirectoryListBox*, QString> m_keptDirectories;
     // The directory texts loaded by FormCreate, until enterStoredDirectories enters them.
     QList<std::pair<DirectoryListBox*, QString>> m_storedDirectories;

@@ -302,6 +302,7 @@ void TestAbout::optionsPageHasItsOwnPanel()
     QVERIFY(config.isValid());
     TForm1 form1;
     TForm4 form4({ form1.Start, form1.Prog, form1.appearanceTargets(), &AlarmHour, &AlarmMinute });
+    form4.ensureBuilt();
     AboutPanel* page = form4.Panel1;
     QVERIFY(page);
     QCOMPARE(page->parentWidget(), form4.TabSheet3);

@@ -307,6 +307,8 @@ void TestKeyboard::everyControlIsNamed()
     QFETCH(QString, name);
     QFETCH(int, role);
     QFETCH(bool, acts);
+    // The dialog's controls are read without showing it.
+    m_form4->ensureBuilt();
     QWidget* top = window == QLatin1String("Form1") ? static_cast<QWidget*>(m_form1.get()) : m_form4.get();
     auto* widget = top->findChild<QWidget*>(control);
     QVERIFY(widget);

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void layout();
     void freshStore();
     void loadsTheStore();
+    void controlsAreBuiltAtTheFirstShow();
+    void closeBeforeTheFirstShowStoresTheLoad();
     void closeWritesTheKeysInOrder();
     void startTime_data();
     void startTime();
@@ -291,6 +293,72 @@ void TestOptionsDialog::loadsTheStore()
     QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
     QCOMPARE(f.FileListBox1->directory(), m_tree->path());
     QCOMPARE(f.DirectoryListBox2->directory(), m_tree->path() + "/zeta");
+}
+
+// Start-up reads the values and reports what it cannot read, but builds no control: the
+// first show builds them, with the values read then.
+void TestOptionsDialog::controlsAreBuiltAtTheFirstShow()
+{
+    const QByteArray tree = QFile::encodeName(m_tree->path());
+    writeStore("hour=\"13\"\nmin=\"45\"\nTextColor=\"yellow\"\nBackColor=\"Red\"\nfile=\"run.sh\"\n"
+               "params=\"-v\"\nskindir=\""
+        + tree + "/zeta\"\ndir=\"" + tree + "\"\n[OptionsForm]\ntop=\"\\q\"\nleft=\"30\"\n");
+    m_form1 = std::make_unique<TForm1>();
+    QVERIFY((*m_platform)->errors.isEmpty());
+    m_form4 = std::make_unique<TForm4>(m_form1->optionsTargets());
+    TForm4& f = *m_form4;
+    QCOMPARE((*m_platform)->errors, QStringList { "Invalid data type for 'top'" });
+    QVERIFY(!f.isBuilt());
+    QVERIFY(f.findChildren<QWidget*>().isEmpty());
+    QCOMPARE(f.pos(), QPoint(30, 0));
+    // A later edit of the store is not what the dialog shows.
+    writeStore("hour=\"1\"\nmin=\"2\"\nfile=\"other\"\n");
+
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(f.isBuilt());
+    QCOMPARE(f.pos(), QPoint(30, 0));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Options"));
+    QCOMPARE(f.Edit2->text(), QStringLiteral("13"));
+    QCOMPARE(f.Edit1->text(), QStringLiteral("45"));
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+    QCOMPARE(f.FileListBox1->directory(), m_tree->path());
+    QCOMPARE(f.DirectoryListBox2->directory(), m_tree->path() + "/zeta");
+    QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("yellow"));
+    QCOMPARE(f.ComboBox2->currentText(), QStringLiteral("Red"));
+    QCOMPARE(f.Edit3->text(), QStringLiteral("run.sh"));
+    QCOMPARE(f.Edit4->text(), QStringLiteral("-v"));
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet1);
+    QCOMPARE(f.focusWidget(), f.TreeView1);
+    // Reported at start-up only.
+    QCOMPARE((*m_platform)->errors.size(), 1);
+}
+
+// Nothing closes the dialog before its first show, but a close then stores what the load
+// read, as the controls would have held it.
+void TestOptionsDialog::closeBeforeTheFirstShowStoresTheLoad()
+{
+    const QByteArray tree = QFile::encodeName(m_tree->path());
+    const QByteArray options
+        = "hour=\"13\"\nmin=\"45\"\nTextColor=\"Yellow\"\nBackColor=\"Red\"\nfile=\"run.sh\"\n"
+          "params=\"-v\"\nskindir=\""
+        + tree + "/zeta\"\ndir=\"" + tree + "/missing\"\n";
+    writeStore(options + "[OptionsForm]\ntop=\"40\"\nleft=\"30\"\n");
+    m_form1 = std::make_unique<TForm1>();
+    m_form4 = std::make_unique<TForm4>(m_form1->optionsTargets());
+    QVERIFY(m_form4->close());
+    QVERIFY(!m_form4->isVisible());
+    for (const auto& [key, value] : { std::pair { "hour", "13" }, { "min", "45" }, { "TextColor", "Yellow" },
+             { "BackColor", "Red" }, { "file", "run.sh" }, { "params", "-v" } })
+        QCOMPARE(storedValue(QLatin1String(key)), QLatin1String(value));
+    QCOMPARE(storedValue("skindir"), m_tree->path() + "/zeta");
+    QCOMPARE(storedValue("dir"), m_tree->path() + "/missing");
+    QCOMPARE(storedValue("Left", "Optionsform"), QStringLiteral("30"));
+    QCOMPARE(storedValue("Top", "Optionsform"), QStringLiteral("40"));
+    QCOMPARE(m_form1->Start->text(), QStringLiteral("13:45"));
+    QCOMPARE(m_form1->Prog->text(), QStringLiteral("run.sh -v"));
+    // No folder was entered, so none was reported.
+    QVERIFY((*m_platform)->errors.isEmpty());
 }
 
 void TestOptionsDialog::closeWritesTheKeysInOrder()
@@ -763,6 +831,9 @@ void TestOptionsDialog::foldersAreEnteredAtTheFirstShow()
     m_form4 = std::make_unique<TForm4>(OptionsTargets {
         m_form1->Start, m_form1->Prog, m_form1->appearanceTargets(), &AlarmHour, &AlarmMinute });
     TForm4& f = *m_form4;
+    QVERIFY((*m_platform)->errors.isEmpty());
+    // Building the controls enters no folder either.
+    f.ensureBuilt();
     QVERIFY((*m_platform)->errors.isEmpty());
     QVERIFY(f.DirectoryListBox2->directory() != m_tree->path() + "/zeta");
     m_form4->show();

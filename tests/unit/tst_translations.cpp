@@ -189,6 +189,7 @@ ShownTexts TestTranslations::shownTexts()
     TForm1 form1;
     TForm4 form4({ form1.Start, form1.Prog, form1.appearanceTargets(), &AlarmHour, &AlarmMinute });
     TAboutBox about;
+    form4.ensureBuilt();
     collect(&form1, texts);
     collect(&form4, texts);
     collect(&about, texts);
