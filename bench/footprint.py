@@ -4,7 +4,9 @@
 
 """Footprint of running programs from /proc: RSS and PSS, then processor time and
 wake-ups (context switches of all threads) over an idle interval.
-  footprint.py SECONDS NAME=PID...     the first program is the reference of the ratios"""
+  footprint.py [--rss-to=NAME] SECONDS NAME=PID...
+The first program is the reference of the ratios; --rss-to adds the RSS of each to that
+of the program NAME."""
 import os
 import sys
 import time
@@ -41,8 +43,12 @@ def threads(pid):
 
 
 def main():
-    seconds = float(sys.argv[1])
-    programs = [spec.split("=", 1) for spec in sys.argv[2:]]
+    args = sys.argv[1:]
+    rss_to = None
+    if args and args[0].startswith("--rss-to="):
+        rss_to = args.pop(0).split("=", 1)[1]
+    seconds = float(args[0])
+    programs = [spec.split("=", 1) for spec in args[1:]]
     mem = {name: memory(pid) for name, pid in programs}
     before = {name: threads(pid) for name, pid in programs}
     time.sleep(seconds)
@@ -61,11 +67,15 @@ def main():
         rss, pss = mem[name]
         rows.append((name, rss, pss, cpu / 1e6 * 60 / seconds, wakes / seconds, ", ".join(detail)))
     ref = rows[0]
-    print(f"{'':<22}{'RSS MB':>9}{'PSS MB':>9}{'CPU ms/min':>12}{'wake-ups/s':>12}   ratios to {ref[0]} (RSS, CPU, wake-ups)")
+    width = max(22, max(len(name) for name, _ in programs) + 2)
+    print(f"{'':<{width}}{'RSS MB':>9}{'PSS MB':>9}{'CPU ms/min':>12}{'wake-ups/s':>12}   ratios to {ref[0]} (RSS, CPU, wake-ups)")
     for r in rows:
         ratio = lambda a, b: f"{a / b:.2f}x" if b else "-"
-        print(f"{r[0]:<22}{r[1]:>9.1f}{r[2]:>9.1f}{r[3]:>12.2f}{r[4]:>12.2f}   "
+        print(f"{r[0]:<{width}}{r[1]:>9.1f}{r[2]:>9.1f}{r[3]:>12.2f}{r[4]:>12.2f}   "
               f"{ratio(r[1], ref[1])}, {ratio(r[3], ref[3])}, {ratio(r[4], ref[4])}")
+    if rss_to in mem:
+        print(f"RSS against {rss_to}: "
+              + ", ".join(f"{r[0]} {r[1] / mem[rss_to][0]:.3f}x" for r in rows if r[0] != rss_to))
     print("wake-ups by thread:")
     for r in rows:
         print(f"  {r[0]}: {r[5] or 'none'}")
