@@ -72,7 +72,7 @@ TEST_PACKAGES+=(clang libclang-rt-14-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip python3 xvfb xauth xdotool dpkg-dev)
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
-BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3)
+BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3 valgrind)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {

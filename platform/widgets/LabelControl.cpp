@@ -6,9 +6,71 @@
 #include "platform/widgets/PaletteColor.h"
 #include "platform/widgets/WidgetFont.h"
 
+#include <cmath>
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QStyle>
+#include <QTextLayout>
+
+namespace {
+
+// Characters whose glyph depends on nothing but the character itself in a left-to-right
+// line: no marks, controls or format characters, no script that shapes by context.
+bool isSimpleCharacter(QChar c)
+{
+    if (c.isSurrogate())
+        return false;
+    switch (c.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        break;
+    }
+    if (c.script() != QChar::Script_Common && c.script() != QChar::Script_Latin)
+        return false;
+    switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The font the text layout draws a simple text with.
+QRawFont laidOutFont(const QFont& font)
+{
+    QTextLayout layout(QStringLiteral("0"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.size() == 1 ? runs.first().rawFont() : QRawFont();
+}
+
+quint32 pairKey(char16_t first, char16_t second)
+{
+    return (quint32(first) << 16) | second;
+}
+
+}
 
 LabelControl::LabelControl(QWidget* parent)
     : QLabel(parent)
@@ -53,7 +115,20 @@ void LabelControl::setAutoSize(bool on)
 
 void LabelControl::setText(const QString& text)
 {
+    if (text == this->text())
+        return;
+    // QLabel repaints its whole box for a new text; where both texts are drawn from the
+    // kept glyphs only the glyphs that differ are repainted.
+    const bool partial = updatesEnabled() && isVisible() && drawsFromKeptGlyphs();
+    const Shape before = m_shape;
+    if (partial)
+        setAttribute(Qt::WA_UpdatesDisabled, true);
     QLabel::setText(text);
+    if (partial) {
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+        m_shape = shapeOf(text);
+        update(changedRect(before, m_shape));
+    }
     fitToText();
     // Assistive technology reads the caption as the description of a named label.
     if (QAccessible::isActive()) {
@@ -102,11 +177,201 @@ void LabelControl::mouseReleaseEvent(QMouseEvent* event)
 void LabelControl::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        forgetGlyphs();
         fitToText();
+    }
 }
 
 void LabelControl::Click()
 {
     Q_EMIT clicked();
+}
+
+void LabelControl::setCachedDrawing(bool on)
+{
+    m_cachedDrawing = on;
+    update();
+}
+
+bool LabelControl::canDrawCached() const
+{
+    if (!m_cachedDrawing || textFormat() != Qt::PlainText || wordWrap() || buddy() || !isEnabled())
+        return false;
+    if (frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0 || contentsRect() != rect())
+        return false;
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    if ((alignment() & Qt::AlignVertical_Mask) != Qt::AlignTop
+        || (horizontal != Qt::AlignHCenter && horizontal != Qt::AlignLeft))
+        return false;
+    if (!pixmap().isNull() || movie() || !styleSheet().isEmpty() || style()->inherits("QStyleSheetStyle"))
+        return false;
+    const QFont& f = font();
+    return !f.underline() && !f.overline() && !f.strikeOut() && f.letterSpacing() == 0 && f.wordSpacing() == 0
+        && f.capitalization() == QFont::MixedCase;
+}
+
+void LabelControl::forgetGlyphs()
+{
+    m_rawFont = QRawFont();
+    m_glyphs.clear();
+    m_goodPairs.clear();
+    m_badPairs.clear();
+    m_shape = Shape();
+}
+
+const LabelControl::Glyph& LabelControl::glyphFor(char16_t c)
+{
+    auto found = m_glyphs.constFind(c);
+    if (found != m_glyphs.constEnd())
+        return *found;
+    Glyph glyph;
+    if (isSimpleCharacter(QChar(c))) {
+        if (!m_rawFont.isValid())
+            m_rawFont = laidOutFont(QFont(font(), this));
+        const QList<quint32> indexes = m_rawFont.glyphIndexesForString(QString(QChar(c)));
+        if (indexes.size() == 1 && indexes.first() != 0) {
+            glyph.index = indexes.first();
+            glyph.advance = m_rawFont.advancesForGlyphIndexes(indexes).first().x();
+            glyph.ink = m_rawFont.boundingRect(glyph.index);
+            glyph.usable = true;
+        }
+    }
+    return *m_glyphs.insert(c, glyph);
+}
+
+// Lays the two characters out as QLabel does and checks that they come out as the
+// kept glyphs, one after the other by the first one's advance, on the kept baseline.
+bool LabelControl::pairLaysOutAsKept(char16_t first, char16_t second)
+{
+    const quint32 key = pairKey(first, second);
+    if (m_goodPairs.contains(key))
+        return true;
+    if (m_badPairs.contains(key))
+        return false;
+    // Copies: looking up the second may move the first within the hash.
+    const Glyph a = glyphFor(first);
+    const Glyph b = glyphFor(second);
+    bool good = false;
+    if (a.usable && b.usable) {
+        QTextLayout layout(QString(QChar(first)) + QChar(second), QFont(font(), this));
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        // The very font engine QLabel's drawing uses: the glyph pictures an engine keeps
+        // depend on what it drew first.
+        if (runs.size() == 1 && runs.first().rawFont() == m_rawFont) {
+            const QList<quint32> indexes = runs.first().glyphIndexes();
+            const QList<QPointF> at = runs.first().positions();
+            const qreal baseline = m_rawFont.ascent();
+            good = indexes == QList<quint32> { a.index, b.index } && at.size() == 2
+                && at[0] == QPointF(0, baseline) && at[1] == QPointF(a.advance, baseline);
+        }
+    }
+    (good ? m_goodPairs : m_badPairs).insert(key);
+    return good;
+}
+
+LabelControl::Shape LabelControl::shapeOf(const QString& text)
+{
+    Shape shape;
+    shape.text = text;
+    shape.width = width();
+    shape.alignment = alignment();
+    if (!canDrawCached())
+        return shape;
+    const qsizetype n = text.size();
+    shape.glyphs.reserve(n);
+    shape.positions.reserve(n);
+    qreal x = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        const char16_t next = i + 1 < n ? text[i + 1].unicode() : c;
+        if (!pairLaysOutAsKept(c, next))
+            return shape;
+        const Glyph& glyph = m_glyphs[c];
+        shape.glyphs.append(glyph.index);
+        shape.positions.append(QPointF(x, 0));
+        x += glyph.advance;
+    }
+    // QLabel places a text wider than its box otherwise when it can take the focus.
+    if (x > width() && focusPolicy() != Qt::NoFocus)
+        return shape;
+    qreal offset = 0;
+    if ((alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignHCenter)
+        offset = (width() - x) / 2;
+    // Text positions are kept in 64ths of a pixel, cut towards zero; the glyphs follow
+    // the line's start by whole 64ths.
+    offset = std::trunc(offset * 64) / 64;
+    const qreal baseline = m_rawFont.ascent();
+    for (QPointF& at : shape.positions)
+        at += QPointF(offset, baseline);
+    shape.valid = true;
+    return shape;
+}
+
+QRect LabelControl::changedRect(const Shape& before, const Shape& after) const
+{
+    if (!before.valid || !after.valid)
+        return rect();
+    const qsizetype common = std::min(before.glyphs.size(), after.glyphs.size());
+    auto same = [&](qsizetype i, qsizetype j) {
+        return before.glyphs[i] == after.glyphs[j] && before.positions[i] == after.positions[j];
+    };
+    qsizetype head = 0;
+    while (head < common && same(head, head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && same(before.glyphs.size() - 1 - tail, after.glyphs.size() - 1 - tail))
+        ++tail;
+    QRectF changed;
+    auto add = [&](const Shape& shape) {
+        for (qsizetype i = head; i < shape.glyphs.size() - tail; ++i) {
+            const QRectF ink = m_glyphs.value(shape.text[i].unicode()).ink;
+            changed |= ink.translated(shape.positions[i]);
+        }
+    };
+    add(before);
+    add(after);
+    if (changed.isEmpty())
+        return QRect();
+    // Antialiased edges and the glyph's place within its pixel reach a little beyond the ink.
+    const QRect box = changed.toAlignedRect().adjusted(-2, 0, 2, 0);
+    return QRect(box.left(), 0, box.width(), height()) & rect();
+}
+
+bool LabelControl::drawsFromKeptGlyphs()
+{
+    if (!canDrawCached())
+        return false;
+    if (!(m_shape.text == text() && m_shape.width == width() && m_shape.alignment == alignment()))
+        m_shape = shapeOf(text());
+    return m_shape.valid;
+}
+
+void LabelControl::paintEvent(QPaintEvent* event)
+{
+    if (!drawsFromKeptGlyphs()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    if (m_shape.glyphs.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    m_run.setRawFont(m_rawFont);
+    m_run.setGlyphIndexes(m_shape.glyphs);
+    m_run.setPositions(m_shape.positions);
+    painter.drawGlyphRun(QPointF(), m_run);
+}
+
+void LabelControl::resizeEvent(QResizeEvent* event)
+{
+    m_shape = Shape();
+    QLabel::resizeEvent(event);
 }

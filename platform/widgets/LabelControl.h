@@ -6,11 +6,21 @@
 #include "platform/widgets/ClickTracker.h"
 
 #include <QColor>
+#include <QGlyphRun>
+#include <QHash>
 #include <QLabel>
+#include <QRawFont>
+#include <QSet>
 
 // A text label: opaque (its colour fills the whole rectangle behind the text), with a
 // text colour of its own, a font height in pixels, and a click signal. With autoSize
 // on it sizes itself to its text, keeping its top-left corner.
+//
+// A one-line text of simple characters (Latin and common signs, each its own glyph, no
+// kerning between neighbours) is drawn from the glyphs and advances the label keeps,
+// without laying the text out anew, to the same pixels as QLabel draws; a new text
+// repaints only the part where its glyphs differ from the old. Anything else is drawn
+// by QLabel itself.
 class LabelControl : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QColor color READ color WRITE setColor)
@@ -31,6 +41,13 @@ public:
 
     void setText(const QString& text);
 
+    // Off, every text is drawn by QLabel itself: the reference the cached drawing is
+    // compared with.
+    bool cachedDrawing() const { return m_cachedDrawing; }
+    void setCachedDrawing(bool on);
+    // Whether the present text is drawn from the kept glyphs.
+    bool drawsFromKeptGlyphs();
+
     // A label that acts on a click can be reached from the keyboard and by assistive
     // technology: it takes the focus, Enter or Space runs its click, and its accessible
     // interface offers the press action.
@@ -50,9 +67,41 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Glyph {
+        quint32 index = 0;
+        qreal advance = 0;
+        QRectF ink;
+        bool usable = false;
+    };
+    // A text laid out from the kept glyphs; valid only when the label may draw it so.
+    struct Shape {
+        bool valid = false;
+        QString text;
+        int width = -1;
+        Qt::Alignment alignment;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+
     void fitToText();
+    bool canDrawCached() const;
+    const Glyph& glyphFor(char16_t c);
+    bool pairLaysOutAsKept(char16_t first, char16_t second);
+    Shape shapeOf(const QString& text);
+    QRect changedRect(const Shape& before, const Shape& after) const;
+    void forgetGlyphs();
+
+    bool m_cachedDrawing = true;
+    QRawFont m_rawFont;
+    QHash<char16_t, Glyph> m_glyphs;
+    QSet<quint32> m_goodPairs;
+    QSet<quint32> m_badPairs;
+    Shape m_shape;
+    QGlyphRun m_run;
 
     bool m_autoSize = false;
     bool m_activatable = false;
