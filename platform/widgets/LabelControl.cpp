@@ -277,6 +277,35 @@ bool LabelControl::pairLaysOutAsKept(char16_t first, char16_t second)
     return good;
 }
 
+bool LabelControl::textLaysOutAsKept(const QString& text)
+{
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    qreal x = 0;
+    if (!m_rawFont.isValid() && !text.isEmpty())
+        glyphFor(text[0].unicode());
+    const qreal baseline = m_rawFont.ascent();
+    for (QChar c : text) {
+        const Glyph glyph = glyphFor(c.unicode());
+        if (!glyph.usable)
+            return false;
+        indexes.append(glyph.index);
+        positions.append(QPointF(x, baseline));
+        x += glyph.advance;
+    }
+    QTextLayout layout(text, QFont(font(), this));
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.size() == 1 && runs.first().rawFont() == m_rawFont && runs.first().glyphIndexes() == indexes
+        && runs.first().positions() == positions && line.horizontalAdvance() == x;
+}
+
 LabelControl::Shape LabelControl::shapeOf(const QString& text)
 {
     Shape shape;
@@ -288,6 +317,21 @@ LabelControl::Shape LabelControl::shapeOf(const QString& text)
     const qsizetype n = text.size();
     shape.glyphs.reserve(n);
     shape.positions.reserve(n);
+    // A text with pairs not met before is checked whole, in one layout, which clears all
+    // its pairs at once; the pairs are checked one by one only when that fails.
+    bool unknown = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        const quint32 key = pairKey(c, i + 1 < n ? text[i + 1].unicode() : c);
+        if (m_badPairs.contains(key))
+            return shape;
+        unknown = unknown || !m_goodPairs.contains(key);
+    }
+    if (unknown && textLaysOutAsKept(text)) {
+        for (qsizetype i = 0; i < n; ++i)
+            m_goodPairs.insert(
+                pairKey(text[i].unicode(), i + 1 < n ? text[i + 1].unicode() : text[i].unicode()));
+    }
     qreal x = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();

@@ -91,6 +91,7 @@ private:
     bool canDrawCached() const;
     const Glyph& glyphFor(char16_t c);
     bool pairLaysOutAsKept(char16_t first, char16_t second);
+    bool textLaysOutAsKept(const QString& text);
     Shape shapeOf(const QString& text);
     QRect changedRect(const Shape& before, const Shape& after) const;
     void forgetGlyphs();
