@@ -94,7 +94,7 @@ void TestLabelDrawing::sameWindowInEverySkinAndColour_data()
 void TestLabelDrawing::sameWindowInEverySkinAndColour()
 {
     QFETCH(QString, skin);
-    Settings->WriteString(settings::section::Options, settings::key::SkinDir, skin);
+    SettingsTable::write(SettingsTable::SkinDir, skin);
     ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
     m_form->Time->setText(QStringLiteral("12:34:56"));
     m_form->Start->setText(QStringLiteral("07:00"));
