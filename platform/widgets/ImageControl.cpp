@@ -21,8 +21,8 @@ void ImageControl::setAutoSize(bool on)
 
 void ImageControl::fitToPicture()
 {
-    if (m_autoSize && !m_picture.isNull())
-        resize(m_picture.size());
+    if (m_autoSize && !m_pictureSize.isEmpty())
+        resize(m_pictureSize);
 }
 
 void ImageControl::setStretch(bool on)
@@ -50,8 +50,34 @@ void ImageControl::setPicture(const QImage& picture)
 
 void ImageControl::showPicture(const QPixmap& picture)
 {
-    m_picture = picture;
+    m_pictureSize = picture.size();
     fitToPicture();
+    m_picture = picture;
+    m_kept = Kept::Whole;
+    m_keptFor = QRect();
+    if (!picture.isNull() && m_stretch && size() != picture.size()) {
+        // Scaled into the box once, by the drawing the box would do at every paint.
+        if (!size().isEmpty() && qint64(width()) * height() <= qint64(picture.width()) * picture.height()) {
+            QImage box(size(), QImage::Format_RGB32);
+            QPainter painter(&box);
+            painter.drawPixmap(box.rect(), picture);
+            painter.end();
+            m_picture = QPixmap::fromImage(box);
+            m_kept = Kept::Scaled;
+            m_keptFor = rect();
+        }
+    } else if (!picture.isNull()) {
+        // Shown at its natural size from the top-left corner: only the part within the
+        // box and within the window shows.
+        QRect shown = QRect(QPoint(), picture.size()) & rect();
+        if (parentWidget())
+            shown &= parentWidget()->rect().translated(-pos());
+        if (shown != QRect(QPoint(), picture.size())) {
+            m_picture = picture.copy(shown);
+            m_kept = Kept::Cut;
+            m_keptFor = shown;
+        }
+    }
     update();
 }
 
@@ -60,10 +86,23 @@ void ImageControl::paintEvent(QPaintEvent*)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    if (m_stretch)
-        painter.drawPixmap(rect(), m_picture);
-    else
-        painter.drawPixmap(0, 0, m_picture);
+    switch (m_kept) {
+    case Kept::Whole:
+        if (m_stretch)
+            painter.drawPixmap(rect(), m_picture);
+        else
+            painter.drawPixmap(0, 0, m_picture);
+        break;
+    case Kept::Scaled:
+        if (size() == m_keptFor.size())
+            painter.drawPixmap(0, 0, m_picture);
+        else
+            painter.drawPixmap(rect(), m_picture);
+        break;
+    case Kept::Cut:
+        painter.drawPixmap(m_keptFor.topLeft(), m_picture);
+        break;
+    }
 }
 
 void ImageControl::mousePressEvent(QMouseEvent* event)

@@ -11,7 +11,9 @@
 // A picture control: shows its picture over its whole rectangle, with no transparent
 // colour: an alpha channel of a picture is dropped, each pixel keeping its colour. With
 // autoSize on it takes the size of every picture it is given; with stretch on it scales
-// the picture, without keeping proportions, to fill its box.
+// the picture, without keeping proportions, to fill its box. It keeps only what it shows:
+// a stretched picture larger than the box as the box's pixels, one shown at its natural
+// size cut to the box and to its window's area, as they stand when the picture is set.
 class ImageControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
@@ -25,7 +27,10 @@ public:
     bool stretch() const { return m_stretch; }
     void setStretch(bool on);
 
+    // The part of the picture that is kept (see above); pictureSize() is the size of the
+    // picture as it was given.
     QPixmap picture() const { return m_picture; }
+    QSize pictureSize() const { return m_pictureSize; }
     void setPicture(const QPixmap& picture);
     // A picture read from a file: its colours are kept exactly, whatever its alpha said.
     void setPicture(const QImage& picture);
@@ -53,7 +58,12 @@ private:
     void fitToPicture();
     void showPicture(const QPixmap& picture);
 
+    enum class Kept { Whole, Scaled, Cut };
     QPixmap m_picture;
+    QSize m_pictureSize;
+    Kept m_kept = Kept::Whole;
+    // Scaled: the box the picture was scaled to. Cut: where the kept part lies.
+    QRect m_keptFor;
     bool m_autoSize = false;
     bool m_stretch = false;
     bool m_activatable = false;

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void skinFolderThatDoesNotAnswer();
     void bitmapSizes();
     void bitmapChangedOnDiskShowsAtTheNextRun();
+    void largePicturesKeepOnlyWhatShows();
     void hostileFilesFailLikeMissingOnes_data();
     void hostileFilesFailLikeMissingOnes();
     void skinDirectoryIsReadFromTheStore();
@@ -158,9 +159,67 @@ void TestAppearance::freshStoreGivesTheDefaultLook()
     QCOMPARE(m_form->Image1->size(), QSize(174, 19));
     QCOMPARE(m_form->Image5->geometry(), QRect(0, 16, 174, 127));
     QCOMPARE(m_form->Image2->size(), QSize(15, 16));
-    QCOMPARE(m_form->Image2->picture().size(), QSize(17, 17));
+    QCOMPARE(m_form->Image2->pictureSize(), QSize(17, 17));
+    QCOMPARE(m_form->Image2->picture().size(), QSize(15, 16));
     QCOMPARE(m_form->Image3->picture().size(), QSize(15, 16));
     QVERIFY((*m_platform)->errors.isEmpty());
+}
+
+void TestAppearance::largePicturesKeepOnlyWhatShows()
+{
+    // Pictures far larger than their boxes, every pixel of its own colour.
+    auto noisy = [](QSize size, quint32 seed) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                image.setPixel(x, y, 0xff000000u | (seed >> 8));
+            }
+        return image;
+    };
+    const QImage header = noisy({ 600, 300 }, 1);
+    const QImage min = noisy({ 300, 200 }, 2);
+    const QImage close = noisy({ 64, 64 }, 3);
+    const QImage back = noisy({ 500, 400 }, 4);
+    QVERIFY(header.save(m_skin->filePath("header.bmp"), "BMP"));
+    QVERIFY(min.save(m_skin->filePath("Min.bmp"), "BMP"));
+    QVERIFY(close.save(m_skin->filePath("Close.bmp"), "BMP"));
+    QVERIFY(back.save(m_skin->filePath("Back.bmp"), "BMP"));
+    useSkinDirectory(m_skin->path());
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
+
+    // What the box showed when it drew the whole picture at every paint.
+    auto drawnWhole = [](const QImage& picture, QSize box) {
+        QImage out(box, QImage::Format_RGB32);
+        out.fill(Qt::black);
+        QPainter painter(&out);
+        painter.drawPixmap(out.rect(), QPixmap::fromImage(picture));
+        return out;
+    };
+    const struct {
+        ImageControl* image;
+        QImage picture;
+        QSize box;
+        QSize kept; // the part inside the window, or the box
+    } rows[] = { { m_form->Image1, header, header.size(), { 174, 144 } },
+        { m_form->Image2, min, { 15, 16 }, { 15, 16 } }, { m_form->Image3, close, { 15, 16 }, { 15, 16 } },
+        { m_form->Image5, back, back.size(), { 174, 128 } } };
+    for (const auto& row : rows) {
+        const QString name = row.image->objectName();
+        QVERIFY2(row.image->size() == row.box, qPrintable(name));
+        QVERIFY2(row.image->pictureSize() == row.picture.size(), qPrintable(name));
+        QVERIFY2(row.image->picture().size() == row.kept, qPrintable(name));
+        const QRect shown(QPoint(), row.kept);
+        const QImage now = row.image->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(shown);
+        QVERIFY2(now == drawnWhole(row.picture, row.box).copy(shown), qPrintable(name));
+    }
+
+    // Neither stretched nor sized to its picture: the top-left part the box shows.
+    ImageControl plain;
+    plain.resize(20, 10);
+    plain.setPicture(close);
+    QCOMPARE(plain.picture().size(), QSize(20, 10));
+    QCOMPARE(plain.grab().toImage().convertToFormat(QImage::Format_RGB32), close.copy(0, 0, 20, 10));
 }
 
 void TestAppearance::alphaIsNoTransparency_data()
@@ -303,7 +362,10 @@ void TestAppearance::bitmapSizes()
     ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
     QCOMPARE(m_form->Image1->geometry(), QRect(0, 0, 200, 25));
     QCOMPARE(m_form->Image2->geometry(), QRect(140, 2, 15, 16));
-    QCOMPARE(m_form->Image2->picture().size(), QSize(32, 32));
+    QCOMPARE(m_form->Image2->pictureSize(), QSize(32, 32));
+    // Kept as shown: the hide picture scaled into its box, the header cut at the window's edge.
+    QCOMPARE(m_form->Image2->picture().size(), QSize(15, 16));
+    QCOMPARE(m_form->Image1->picture().size(), QSize(174, 25));
     QCOMPARE(m_form->Image3->geometry(), QRect(156, 2, 15, 16));
     QCOMPARE(m_form->Image5->geometry(), QRect(0, 16, 100, 60));
     QCOMPARE(m_form->size(), QSize(174, 144));

@@ -129,7 +129,12 @@ void TestClockWindow::builtInPicturesWithoutASkin()
     QVERIFY(!own("Back.bmp").isNull());
     QCOMPARE(shown(form->Image5), own("Back.bmp"));
     QCOMPARE(shown(form->Image1), own("header.bmp"));
-    QCOMPARE(shown(form->Image2), own("Min.bmp"));
+    // The hide picture is kept as its box shows it, scaled from 17 x 17 into 15 x 16.
+    QImage scaledMin(form->Image2->size(), QImage::Format_RGB32);
+    QPainter painter(&scaledMin);
+    painter.drawPixmap(scaledMin.rect(), QPixmap::fromImage(own("Min.bmp")));
+    painter.end();
+    QCOMPARE(shown(form->Image2), scaledMin);
     QCOMPARE(shown(form->Image3), own("Close.bmp"));
     QCOMPARE(form->Image5->geometry(), QRect(QPoint(0, 16), own("Back.bmp").size()));
     // The icon is the built-in picture with its background transparent: over that colour
