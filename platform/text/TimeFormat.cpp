@@ -42,8 +42,22 @@ QChar systemTimeSeparator()
 
 QString formatClockText(const QTime& time, QChar separator)
 {
-    auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return two(time.hour()) + separator + two(time.minute()) + separator + two(time.second());
+    const int fields[] = { time.hour(), time.minute(), time.second() };
+    // Built digit by digit: this runs at every tick.
+    QString text(8, separator);
+    for (int i = 0; i < 3; ++i) {
+        const int n = fields[i];
+        if (n < 0 || n > 99)
+            return QStringLiteral("%1%2%3%4%5")
+                .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                .arg(separator)
+                .arg(time.minute(), 2, 10, QLatin1Char('0'))
+                .arg(separator)
+                .arg(time.second(), 2, 10, QLatin1Char('0'));
+        text[3 * i] = QLatin1Char(char('0' + n / 10));
+        text[3 * i + 1] = QLatin1Char(char('0' + n % 10));
+    }
+    return text;
 }
 
 QString padStartTimeText(const QString& text)

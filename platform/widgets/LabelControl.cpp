@@ -6,6 +6,7 @@
 #include "platform/widgets/PaletteColor.h"
 #include "platform/widgets/WidgetFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QAccessible>
 #include <QKeyEvent>
@@ -63,6 +64,36 @@ QRawFont laidOutFont(const QFont& font)
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
     return runs.size() == 1 ? runs.first().rawFont() : QRawFont();
+}
+
+// A text in which every ordered pair of the given text's distinct characters follows
+// one after the other (a de Bruijn sequence of order two); the text itself when it has
+// more than a clock's few characters, such as a program line.
+QString everyPairOf(const QString& text)
+{
+    QString alphabet;
+    // A clock's text meets every digit in time: all of them at once.
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        alphabet = QStringLiteral("0123456789");
+    for (QChar c : text)
+        if (!alphabet.contains(c))
+            alphabet.append(c);
+    const qsizetype k = alphabet.size();
+    if (k > 14)
+        return text;
+    QString pairs;
+    pairs.reserve(k * k + 1);
+    // Each character a, then for every later b the pair "ab" and back "ba": an Eulerian
+    // walk through all k * k ordered pairs.
+    for (qsizetype a = 0; a < k; ++a) {
+        pairs.append(alphabet[a]);
+        pairs.append(alphabet[a]);
+        for (qsizetype b = a + 1; b < k; ++b) {
+            pairs.append(alphabet[b]);
+            pairs.append(alphabet[a]);
+        }
+    }
+    return pairs;
 }
 
 quint32 pairKey(char16_t first, char16_t second)
@@ -204,7 +235,8 @@ bool LabelControl::canDrawCached() const
     if ((alignment() & Qt::AlignVertical_Mask) != Qt::AlignTop
         || (horizontal != Qt::AlignHCenter && horizontal != Qt::AlignLeft))
         return false;
-    if (!pixmap().isNull() || movie() || !styleSheet().isEmpty() || style()->inherits("QStyleSheetStyle"))
+    // A style sheet's style draws label texts its own way.
+    if (!pixmap().isNull() || movie() || testAttribute(Qt::WA_StyleSheet))
         return false;
     const QFont& f = font();
     return !f.underline() && !f.overline() && !f.strikeOut() && f.letterSpacing() == 0 && f.wordSpacing() == 0
@@ -327,10 +359,18 @@ LabelControl::Shape LabelControl::shapeOf(const QString& text)
             return shape;
         unknown = unknown || !m_goodPairs.contains(key);
     }
-    if (unknown && textLaysOutAsKept(text)) {
-        for (qsizetype i = 0; i < n; ++i)
-            m_goodPairs.insert(
-                pairKey(text[i].unicode(), i + 1 < n ? text[i + 1].unicode() : text[i].unicode()));
+    if (unknown) {
+        // Every ordered pair of the text's characters in one line, so that the clock's
+        // later texts, made of the same characters, meet no new pair.
+        const QString pairs = everyPairOf(text);
+        if (textLaysOutAsKept(pairs)) {
+            for (qsizetype i = 0; i + 1 < pairs.size(); ++i)
+                m_goodPairs.insert(pairKey(pairs[i].unicode(), pairs[i + 1].unicode()));
+        } else {
+            // Some pair is kerned or joined: each pair once, so that it is known either way.
+            for (qsizetype i = 0; i + 1 < pairs.size(); ++i)
+                pairLaysOutAsKept(pairs[i].unicode(), pairs[i + 1].unicode());
+        }
     }
     qreal x = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -406,11 +446,31 @@ void LabelControl::paintEvent(QPaintEvent* event)
     }
     if (m_shape.glyphs.isEmpty())
         return;
+    // Only the glyphs that reach the repainted part are drawn; the others would leave its
+    // pixels as they are.
+    const QRect repainted = event->rect();
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const qsizetype n = m_shape.glyphs.size();
+    if (repainted.contains(rect())) {
+        glyphs = m_shape.glyphs;
+        positions = m_shape.positions;
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            const QRectF ink = m_glyphs.value(m_shape.text[i].unicode()).ink.translated(m_shape.positions[i]);
+            if (ink.toAlignedRect().adjusted(-2, -2, 2, 2).intersects(repainted)) {
+                glyphs.append(m_shape.glyphs[i]);
+                positions.append(m_shape.positions[i]);
+            }
+        }
+    }
+    if (glyphs.isEmpty())
+        return;
     QPainter painter(this);
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
     m_run.setRawFont(m_rawFont);
-    m_run.setGlyphIndexes(m_shape.glyphs);
-    m_run.setPositions(m_shape.positions);
+    m_run.setGlyphIndexes(glyphs);
+    m_run.setPositions(positions);
     painter.drawGlyphRun(QPointF(), m_run);
 }
 
