@@ -110,6 +110,7 @@ LabelControl::LabelControl(QWidget* parent)
     setTextFormat(Qt::PlainText);
     setMargin(0);
     setIndent(0);
+    fillOwnBackground();
 }
 
 QColor LabelControl::color() const
@@ -212,6 +213,8 @@ void LabelControl::changeEvent(QEvent* event)
         forgetGlyphs();
         fitToText();
     }
+    if (event->type() == QEvent::PaletteChange)
+        fillOwnBackground();
 }
 
 void LabelControl::Click()
@@ -222,7 +225,22 @@ void LabelControl::Click()
 void LabelControl::setCachedDrawing(bool on)
 {
     m_cachedDrawing = on;
+    fillOwnBackground();
     update();
+}
+
+// An opaque colour is filled in by the label's own paint, with the painter that draws the
+// text: one painter a repaint instead of two. Any other brush is left to Qt, which paints
+// what lies behind the label first.
+void LabelControl::fillOwnBackground()
+{
+    const QBrush brush = palette().brush(backgroundRole());
+    const bool own = m_cachedDrawing && brush.style() == Qt::SolidPattern && brush.isOpaque();
+    if (own == m_ownBackground)
+        return;
+    m_ownBackground = own;
+    setAutoFillBackground(!own);
+    setAttribute(Qt::WA_OpaquePaintEvent, own);
 }
 
 bool LabelControl::canDrawCached() const
@@ -441,10 +459,16 @@ bool LabelControl::drawsFromKeptGlyphs()
 void LabelControl::paintEvent(QPaintEvent* event)
 {
     if (!drawsFromKeptGlyphs()) {
+        if (m_ownBackground) {
+            QPainter painter(this);
+            const QBrush brush = palette().brush(backgroundRole());
+            for (const QRect& part : event->region())
+                painter.fillRect(part, brush);
+        }
         QLabel::paintEvent(event);
         return;
     }
-    if (m_shape.glyphs.isEmpty())
+    if (m_shape.glyphs.isEmpty() && !m_ownBackground)
         return;
     // Only the glyphs that reach the repainted part are drawn; the others would leave its
     // pixels as they are.
@@ -464,9 +488,16 @@ void LabelControl::paintEvent(QPaintEvent* event)
             }
         }
     }
-    if (glyphs.isEmpty())
+    if (glyphs.isEmpty() && !m_ownBackground)
         return;
     QPainter painter(this);
+    if (m_ownBackground) {
+        const QBrush brush = palette().brush(backgroundRole());
+        for (const QRect& part : event->region())
+            painter.fillRect(part, brush);
+    }
+    if (glyphs.isEmpty())
+        return;
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
     m_run.setRawFont(m_rawFont);
     m_run.setGlyphIndexes(glyphs);

@@ -95,8 +95,10 @@ private:
     Shape shapeOf(const QString& text);
     QRect changedRect(const Shape& before, const Shape& after) const;
     void forgetGlyphs();
+    void fillOwnBackground();
 
     bool m_cachedDrawing = true;
+    bool m_ownBackground = false;
     QRawFont m_rawFont;
     QHash<char16_t, Glyph> m_glyphs;
     QSet<quint32> m_goodPairs;
