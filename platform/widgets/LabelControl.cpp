@@ -362,8 +362,6 @@ LabelControl::Shape LabelControl::shapeOf(const QString& text)
     shape.text = text;
     shape.width = width();
     shape.alignment = alignment();
-    if (!canDrawCached())
-        return shape;
     const qsizetype n = text.size();
     shape.glyphs.reserve(n);
     shape.positions.reserve(n);
@@ -396,7 +394,7 @@ LabelControl::Shape LabelControl::shapeOf(const QString& text)
         const char16_t next = i + 1 < n ? text[i + 1].unicode() : c;
         if (!pairLaysOutAsKept(c, next))
             return shape;
-        const Glyph& glyph = m_glyphs[c];
+        const Glyph& glyph = *m_glyphs.constFind(c);
         shape.glyphs.append(glyph.index);
         shape.positions.append(QPointF(x, 0));
         x += glyph.advance;

@@ -92,6 +92,7 @@ private:
     const Glyph& glyphFor(char16_t c);
     bool pairLaysOutAsKept(char16_t first, char16_t second);
     bool textLaysOutAsKept(const QString& text);
+    // Only for a label that canDrawCached().
     Shape shapeOf(const QString& text);
     QRect changedRect(const Shape& before, const Shape& after) const;
     void forgetGlyphs();
