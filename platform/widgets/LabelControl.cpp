@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <QAccessible>
+#include <QDataStream>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -267,6 +269,7 @@ void LabelControl::forgetGlyphs()
     m_glyphs.clear();
     m_goodPairs.clear();
     m_badPairs.clear();
+    m_pictures.clear();
     m_shape = Shape();
 }
 
@@ -489,18 +492,43 @@ void LabelControl::paintEvent(QPaintEvent* event)
     if (glyphs.isEmpty() && !m_ownBackground)
         return;
     QPainter painter(this);
-    if (m_ownBackground) {
-        const QBrush brush = palette().brush(backgroundRole());
-        for (const QRect& part : event->region())
-            painter.fillRect(part, brush);
-    }
-    if (glyphs.isEmpty())
+    const QBrush background = palette().brush(backgroundRole());
+    const QBrush pen = palette().brush(foregroundRole());
+    auto draw = [&](QPainter& on) {
+        if (m_ownBackground)
+            for (const QRect& part : event->region())
+                on.fillRect(part, background);
+        if (glyphs.isEmpty())
+            return;
+        on.setPen(QPen(pen, on.pen().widthF()));
+        m_run.setRawFont(m_rawFont);
+        m_run.setGlyphIndexes(glyphs);
+        m_run.setPositions(positions);
+        on.drawGlyphRun(QPointF(), m_run);
+    };
+    // A part that changes with a tick (the seconds) comes back with the same glyphs at the
+    // same places: its pixels, drawn once as above, are kept and copied.
+    if (!m_ownBackground || repainted.contains(rect()) || event->region().rectCount() != 1) {
+        draw(painter);
         return;
-    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-    m_run.setRawFont(m_rawFont);
-    m_run.setGlyphIndexes(glyphs);
-    m_run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(), m_run);
+    }
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << repainted << background.color().rgba() << pen.color().rgba();
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        out << glyphs[i] << qRound(positions[i].x() * 64) << qRound(positions[i].y() * 64);
+    auto kept = m_pictures.constFind(key);
+    if (kept == m_pictures.constEnd()) {
+        QImage picture(repainted.size(), QImage::Format_RGB32);
+        QPainter on(&picture);
+        on.translate(-repainted.topLeft());
+        draw(on);
+        on.end();
+        if (m_pictures.size() >= 256)
+            m_pictures.clear();
+        kept = m_pictures.insert(key, picture);
+    }
+    painter.drawImage(repainted.topLeft(), *kept);
 }
 
 void LabelControl::resizeEvent(QResizeEvent* event)

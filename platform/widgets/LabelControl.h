@@ -5,9 +5,11 @@
 
 #include "platform/widgets/ClickTracker.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QRawFont>
 #include <QSet>
@@ -106,6 +108,8 @@ private:
     QSet<quint32> m_badPairs;
     Shape m_shape;
     QGlyphRun m_run;
+    // Pixels of repainted parts, by part, colours, glyphs and their places.
+    QHash<QByteArray, QImage> m_pictures;
 
     bool m_autoSize = false;
     bool m_activatable = false;

@@ -202,7 +202,8 @@ void TestLabelDrawing::newTextRepaintsOnlyWhatChanged()
     };
     // One second, the hour turning, a text of another width, and back.
     const Step steps[] = { { "23:59:58", 16 }, { "23:59:59", 16 }, { "00:00:00", 65 }, { "00:00:01", 16 },
-        { "0:0:1", 65 }, { "00:00:11", 65 }, { "00:00:12", 16 } };
+        { "0:0:1", 65 }, { "00:00:11", 65 }, { "00:00:12", 16 }, { "00:00:11", 16 }, { "00:00:12", 16 },
+        { "00:00:11", 16 } };
     for (const Step& step : steps) {
         paints.regions.clear();
         time->setText(QLatin1String(step.text));
