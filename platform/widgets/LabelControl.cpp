@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <QAccessible>
-#include <QDataStream>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +16,7 @@
 #include <QPaintEvent>
 #include <QStyle>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -512,11 +512,12 @@ void LabelControl::paintEvent(QPaintEvent* event)
         draw(painter);
         return;
     }
-    QByteArray key;
-    QDataStream out(&key, QIODevice::WriteOnly);
-    out << repainted << background.color().rgba() << pen.color().rgba();
+    QVarLengthArray<qint32, 40> fields { repainted.x(), repainted.y(), repainted.width(), repainted.height(),
+        qint32(background.color().rgba()), qint32(pen.color().rgba()) };
     for (qsizetype i = 0; i < glyphs.size(); ++i)
-        out << glyphs[i] << qRound(positions[i].x() * 64) << qRound(positions[i].y() * 64);
+        fields << qint32(glyphs[i]) << qRound(positions[i].x() * 64) << qRound(positions[i].y() * 64);
+    const QByteArray key(
+        reinterpret_cast<const char*>(fields.constData()), fields.size() * qsizetype(sizeof(qint32)));
     auto kept = m_pictures.constFind(key);
     if (kept == m_pictures.constEnd()) {
         QImage picture(repainted.size(), QImage::Format_RGB32);

@@ -2,11 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: The Solvane developers
 
-# A display that stops reading: the X server stopped (SIGSTOP) 20 s before the start
-# minute T blocks Solvane's GUI thread in a window flush some seconds later. The launch
+# A display that stops reading: the X server stopped (SIGSTOP) some seconds before the
+# start minute T (60 s with the window shown: a tick repaints only the changed digits, so
+# the window's flushes take that long to fill the connection; 20 s hidden to the tray)
+# blocks Solvane's GUI thread in a window flush some seconds later. The launch
 # still comes within a second of T, from the launch watch, and Solvane ends without
 # waiting for the display; the same with the window hidden to the tray. Solvane's clock
-# is put 27 s before a start minute with libfaketime, so no real minute is waited for.
+# is put those seconds + 7 before a start minute with libfaketime, so no real minute is waited for.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The preload library itself: the faketime command would stand between the test and solvane.
 FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
@@ -24,13 +26,14 @@ export SOLVANE_RECORDER_OUT="$WORK/recorded"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# $1: "shown" or "tray".
+# $1: "shown" or "tray"; $2: the seconds between stopping the display and T.
 run_case() {
+    local lead="$2"
     rm -f "$WORK/recorded"
     : >"$WORK/solvane.log"
-    # T is a whole minute of Solvane's clock, 27 s from now in real time.
+    # T is a whole minute of Solvane's clock, lead + 7 s from now in real time.
     local t_real offset t_fake
-    t_real=$(($(date +%s) + 27))
+    t_real=$(($(date +%s) + lead + 7))
     offset=$(((60 - t_real % 60) % 60))
     t_fake=$((t_real + offset))
     write_store <<STORE
@@ -49,9 +52,9 @@ STORE
         wait_for 10 clock_window_hidden || fail "the hide picture left the window shown"
         wait_for 10 xembed_icon_shown || fail "no tray icon"
     fi
-    [ "$(now_ms)" -lt $(((t_real - 20) * 1000)) ] || fail "the setup took too long to stop the display at T-20 s"
+    [ "$(now_ms)" -lt $(((t_real - lead) * 1000)) ] || fail "the setup took too long to stop the display at T-$lead s"
     # The reproducer's timing: a point on the clock, not a state to wait for.
-    while [ "$(now_ms)" -lt $(((t_real - 20) * 1000)) ]; do sleep 0.05; done
+    while [ "$(now_ms)" -lt $(((t_real - lead) * 1000)) ]; do sleep 0.05; done
     kill -STOP "$XVFB_PID"
 
     # No X request may be made while the server is stopped: plain polls, no wait_for.
@@ -77,10 +80,10 @@ STORE
     [ "$(grep -c '^cwd:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
 }
 
-run_case shown
+run_case shown 60
 # The window was painted every second until the server stopped: the GUI thread blocked,
 # and the watch launched in its place.
 grep -qF "missed the start minute's tick" "$WORK/solvane.log" || fail "the GUI thread did not block; the check shows nothing"
 start_trayer
-run_case tray
+run_case tray 20
 echo "PASS"

@@ -341,7 +341,11 @@ void TestAppearance::skinFolderThatDoesNotAnswer()
         = { { m_form->Image1, ":/images/header.bmp" }, { m_form->Image2, ":/images/Min.bmp" },
               { m_form->Image3, ":/images/Close.bmp" }, { m_form->Image5, ":/images/Back.bmp" } };
     for (const auto& [image, resource] : builtIn) {
+        // Kept as the image keeps it: scaled into the box or cut to it.
         ImageControl expected;
+        expected.setAutoSize(image->autoSize());
+        expected.setStretch(image->stretch());
+        expected.resize(image->size());
         expected.setPicture(readOwnBitmap(QLatin1String(resource)));
         QCOMPARE(image->picture().toImage(), expected.picture().toImage());
     }
