@@ -1,12 +1,20 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: The Solvane developers
 
-# Shared by the end-to-end tests: a private X server with a window manager, a
-# temporary settings directory, and small checks. Source it, then call start_display.
-set -euo pipefail
+# Shared by the end-to-end tests: a private X server with a window manager (or weston),
+# a temporary settings directory, and checks of what a user can see, all of which wait
+# for a state rather than for a time. Source it, then call start_display (or
+# start_weston, start_weston_x11).
+#
+# The work directory, cleanup, fail, wait_for, start_xvfb and the window look-ups
+# (window_geometry, window_at, window_sized, window_viewable, window_named) come from
+# scripts/x11-lib.sh, which the benchmarks share.
+#
+# Sections: set-up; the store; displays and buses; solvane's windows; pointer input;
+# screenshots; Wayland.
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x11-lib.sh"
 
 BIN="${SOLVANE_BIN_DIR:?SOLVANE_BIN_DIR must name the bin directory of the build}"
-WORK="$(mktemp -d)"
 export XDG_CONFIG_HOME="$WORK/config"
 # The checks read the program's English texts (window titles), whatever the machine's
 # language: its texts follow the messages locale.
@@ -16,17 +24,9 @@ mkdir -p "$XDG_CONFIG_HOME"
 # A runtime directory of the check's own, for the instance locks: none left in the user's.
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-PIDS=()
+STORE_FILE="$XDG_CONFIG_HOME/quorvel.ini"
 
-cleanup() {
-    local pid
-    for pid in "${PIDS[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+# ---- Set-up ---------------------------------------------------------------------------
 
 fail() {
     echo "FAIL: $*" >&2
@@ -51,40 +51,7 @@ require() {
     done
 }
 
-# Starts Xvfb on a free display and sets DISPLAY.
-start_xvfb() {
-    require Xvfb
-    local fifo="$WORK/displayfd"
-    rm -f "$fifo"
-    mkfifo "$fifo"
-    # -noreset: by default the server resets whenever its last client leaves, and a client
-    # that connects during such a reset is dropped. The polls of start_display come and go
-    # while openbox connects, so openbox now and then found no display.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    PIDS+=($!)
-    local number
-    read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
-    export DISPLAY=":$number"
-}
-
-# Starts Xvfb on a free display and openbox on it.
-start_display() {
-    require Xvfb openbox xprop
-    start_xvfb
-    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-    # A server that resets drops what a client left on it, such as this property.
-    xprop -root -f SOLVANE_TEST_DISPLAY 8s -set SOLVANE_TEST_DISPLAY kept
-    xprop -root SOLVANE_TEST_DISPLAY | grep -q '"kept"' || fail "the display resets when its last client leaves"
-    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-    PIDS+=($!)
-    # Until the window manager has announced itself, a window mapped now may wait unmapped.
-    local started=$SECONDS
-    wait_for 120 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" \
-        || fail "openbox did not start: $(cat "$WORK/openbox.log")"
-    [ $((SECONDS - started)) -lt 5 ] || echo "openbox took $((SECONDS - started)) s to start"
-    WINDOW_MANAGER_STARTED=1
-}
+# ---- The store ------------------------------------------------------------------------
 
 # A start hour two hours from now, so that nothing is launched while a check runs.
 hour_away() { echo $(( ($(date +%-H) + 2) % 24 )); }
@@ -94,19 +61,67 @@ hour_away() { echo $(( ($(date +%-H) + 2) % 24 )); }
 # and a file being written in place reads as empty, which is a store with no program.
 write_store() {
     cat >"$XDG_CONFIG_HOME/.quorvel.ini.test"
-    mv -f "$XDG_CONFIG_HOME/.quorvel.ini.test" "$XDG_CONFIG_HOME/quorvel.ini"
+    mv -f "$XDG_CONFIG_HOME/.quorvel.ini.test" "$STORE_FILE"
+}
+
+# Waits while the current minute has less than $1 seconds left (default 5), so that a
+# start minute written now is still the current one at the first tick.
+minute_left() {
+    local need="${1:-5}"
+    while [ "$(date +%-S)" -ge $((60 - need)) ]; do sleep 0.2; done
 }
 
 # Writes a store whose start time is the current minute, with the launch recorder as the
-# program; further lines of [Options] come from standard input. It waits until the
-# minute has at least 5 s left, so the start minute is still the current one at the
-# first tick.
+# program; further lines of [Options] come from standard input.
 write_store_for_now() {
-    while [ "$(date +%-S)" -ge 55 ]; do sleep 0.2; done
+    minute_left 5
     {
         printf '[Options]\nhour="%s"\nmin="%s"\nfile="%s"\n' "$(date +%-H)" "$(date +%-M)" "$BIN/launchrecorder"
         cat
     } | write_store
+}
+
+# Whether the store has each of the lines given, exactly (letter case aside: a section
+# keeps the spelling its key was first written in).
+store_has() {
+    local line
+    for line in "$@"; do
+        grep -qixF "$line" "$STORE_FILE" 2>/dev/null || return 1
+    done
+}
+
+store_digest() { sha256sum "$STORE_FILE"; }
+
+# Whether the launch recorder ($SOLVANE_RECORDER_OUT) has recorded a start, and whether
+# the started program has ended (it writes "alive" last).
+launch_recorded() { grep -qs '^cwd:' "$SOLVANE_RECORDER_OUT"; }
+launched_program_ended() { grep -qs '^alive' "$SOLVANE_RECORDER_OUT"; }
+
+# How many lines of solvane's log match the fixed text $1.
+log_count() { grep -cF "$1" "$WORK/solvane.log" || true; }
+log_says() { grep -qF "$1" "$WORK/solvane.log" 2>/dev/null; }
+
+# ---- Displays and buses ---------------------------------------------------------------
+
+# Starts Xvfb on a free display and openbox on it.
+start_display() {
+    require Xvfb openbox xprop xwininfo xdotool
+    start_xvfb
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+    # A server that resets drops what a client left on it, such as this property.
+    xprop -root -f SOLVANE_TEST_DISPLAY 8s -set SOLVANE_TEST_DISPLAY kept
+    xprop -root SOLVANE_TEST_DISPLAY | grep -q '"kept"' || fail "the display resets when its last client leaves"
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    PIDS+=($!)
+    # Until the window manager has announced itself, a window mapped now may wait unmapped.
+    local started=$SECONDS
+    wait_for 120 window_manager_running || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+    [ $((SECONDS - started)) -lt 5 ] || echo "openbox took $((SECONDS - started)) s to start"
+    WINDOW_MANAGER_STARTED=1
+}
+
+window_manager_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 # Openbox now and then leaves an X event that it has already read unhandled until the
@@ -120,70 +135,7 @@ poke_window_manager() {
         xprop -root -f SOLVANE_TEST_POKE 8s -set SOLVANE_TEST_POKE "$SECONDS" 2>/dev/null || true
     fi
 }
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local limit="$1"
-    shift
-    local deadline=$((SECONDS + limit)) tries=0
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.05
-        tries=$((tries + 1))
-        [ $((tries % 20)) -ne 0 ] || poke_window_manager
-    done
-}
-
-# Saves a screenshot of the whole screen, for a person to look at.
-screenshot() {
-    if command -v import >/dev/null 2>&1; then
-        import -window root "$1" 2>/dev/null || true
-    fi
-}
-
-# The colour of one screen pixel of a screenshot, as ImageMagick writes it: srgb(r,g,b).
-pixel_at() {
-    convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null | sed 's/^srgba\?(\([0-9]*,[0-9]*,[0-9]*\).*/srgb(\1)/'
-}
-
-# The visible windows titled Solvane of the process SOLVANE_PID. The X server removes the
-# windows of a solvane that has just ended only once it has seen the connection close, so
-# a search by title alone may still find those.
-own_solvane_windows() {
-    xdotool search --all --onlyvisible --pid "$SOLVANE_PID" --name '^Solvane$' 2>/dev/null
-}
-
-# Starts solvane and waits for its window; sets SOLVANE_PID and SOLVANE_WINDOW.
-start_solvane() {
-    "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
-    SOLVANE_PID=$!
-    PIDS+=("$SOLVANE_PID")
-    wait_for 30 own_solvane_windows >/dev/null \
-        || fail "no window titled Solvane; windows: $(window_names); solvane $(solvane_state)"
-    SOLVANE_WINDOW=$(own_solvane_windows | head -n 1)
-}
-
-window_names() {
-    local id
-    for id in $(xdotool search --name '.' 2>/dev/null); do
-        printf '[%s: %s] ' "$(xdotool getwindowname "$id" 2>/dev/null)" \
-            "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
-    done
-    printf '; window manager: %s; openbox log: %s' \
-        "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" "$(tr '\n' ' ' <"$WORK/openbox.log")"
-}
-
-solvane_state() {
-    if kill -0 "$SOLVANE_PID" 2>/dev/null; then echo "is running"; else echo "has ended"; fi
-}
-
-stop_solvane() {
-    kill "$SOLVANE_PID" 2>/dev/null || true
-    wait "$SOLVANE_PID" 2>/dev/null || true
-    # The next check's search for a window titled Solvane must not find this one.
-    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" \
-        || fail "solvane's window stayed after it ended: $(window_names)"
-}
+WAIT_POKE=poke_window_manager
 
 # Points the session bus at an address where none listens, so no check reaches the
 # user's bus and Qt finds no StatusNotifierItem host.
@@ -235,6 +187,86 @@ start_trayer() {
     fail "trayer did not start: $(cat "$WORK/trayer.log")"
 }
 
+# ---- Solvane's windows ----------------------------------------------------------------
+
+# The visible windows titled Solvane of the process SOLVANE_PID. The X server removes the
+# windows of a solvane that has just ended only once it has seen the connection close, so
+# a search by title alone may still find those.
+own_solvane_windows() {
+    xdotool search --all --onlyvisible --pid "$SOLVANE_PID" --name '^Solvane$' 2>/dev/null
+}
+
+# Waits for the clock window of the solvane SOLVANE_PID; sets SOLVANE_WINDOW.
+wait_for_solvane_window() {
+    wait_for 30 own_solvane_windows >/dev/null \
+        || fail "no window titled Solvane; windows: $(window_names); solvane $(solvane_state)"
+    SOLVANE_WINDOW=$(own_solvane_windows | head -n 1)
+}
+
+# Starts solvane and waits for its window; sets SOLVANE_PID and SOLVANE_WINDOW. Arguments
+# go before the program, as a command that starts it (env -u X ...).
+start_solvane() {
+    "$@" "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
+    SOLVANE_PID=$!
+    PIDS+=("$SOLVANE_PID")
+    wait_for_solvane_window
+}
+
+window_names() {
+    local id
+    for id in $(xdotool search --name '.' 2>/dev/null); do
+        printf '[%s: %s] ' "$(xdotool getwindowname "$id" 2>/dev/null)" \
+            "$(xwininfo -id "$id" 2>/dev/null | sed -n 's/.*Map State: //p')"
+    done
+    printf '; window manager: %s; openbox log: %s' \
+        "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" "$(tr '\n' ' ' <"$WORK/openbox.log")"
+}
+
+solvane_state() {
+    if kill -0 "$SOLVANE_PID" 2>/dev/null; then echo "is running"; else echo "has ended"; fi
+}
+
+solvane_ended() { ! kill -0 "$SOLVANE_PID" 2>/dev/null; }
+no_solvane_window() { ! window_named_shown '^Solvane$'; }
+
+stop_solvane() {
+    kill "$SOLVANE_PID" 2>/dev/null || true
+    wait "$SOLVANE_PID" 2>/dev/null || true
+    # The next check's search for a window titled Solvane must not find this one.
+    wait_for 10 no_solvane_window || fail "solvane's window stayed after it ended: $(window_names)"
+}
+
+# Waits for a visible window titled exactly $1 (such as "Options"); prints its id.
+wait_for_dialog() {
+    wait_for 10 window_named_shown "^$1\$" || fail "no window titled $1; windows: $(window_names)"
+    visible_windows_named "^$1\$" | head -n 1
+}
+
+# Waits until no visible window is titled exactly $1.
+wait_for_dialog_closed() {
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^$1\$' >/dev/null 2>&1" \
+        || fail "the window titled $1 stayed open; windows: $(window_names)"
+}
+
+clock_window_shown() { window_viewable "$SOLVANE_WINDOW"; }
+# Whether no window of solvane other than the clock window is left on the screen: the X
+# server removes a client's windows once it has seen the connection close.
+no_other_solvane_windows() { [ -z "$(other_solvane_windows)" ]; }
+clock_window_hidden() { ! clock_window_shown; }
+
+clock_window_position() {
+    local x y w h
+    read -r x y w h <<<"$(window_geometry "$SOLVANE_WINDOW")"
+    echo "$x,$y"
+}
+
+# Whether the clock window is at "x,y": the window manager places and moves it after
+# the program has asked, so a check waits for this rather than reading it once.
+clock_window_at() { window_at "$SOLVANE_WINDOW" "$1"; }
+
+# Whether the clock window is WIDTHxHEIGHT.
+clock_window_size() { window_sized "$SOLVANE_WINDOW" "$1"; }
+
 # The visible windows of solvane other than the clock window, "id x y width height" each.
 other_solvane_windows() {
     local id
@@ -252,9 +284,58 @@ xembed_icon() {
     other_solvane_windows | awk '$5 < 40 { print; exit }'
 }
 
-clock_window_shown() {
-    xwininfo -id "$SOLVANE_WINDOW" 2>/dev/null | grep -q 'Map State: IsViewable'
+xembed_icon_shown() { [ -n "$(xembed_icon)" ]; }
+# Whether the tray icon is shown and stays where it is for a moment: the tray places an
+# icon after embedding it, and a click aimed at it before that misses.
+xembed_icon_steady() {
+    local first
+    first=$(xembed_icon)
+    [ -n "$first" ] || return 1
+    sleep 0.2
+    [ "$(xembed_icon)" = "$first" ]
 }
+# ---- Pointer input --------------------------------------------------------------------
+# X keeps the order of the events xdotool sends, and Qt handles them in that order: a
+# click after a move lands where the move went, with no pause between them.
+
+# Clicks at an offset of the clock window.
+click_clock_window() {
+    xdotool mousemove --window "$SOLVANE_WINDOW" "$1" "$2" click 1
+}
+
+# Whether the window manager holds the keyboard: openbox grabs it while it moves a window.
+window_manager_moving() {
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/keyboard_grabbed.py"
+}
+window_manager_idle() { ! window_manager_moving; }
+
+# Presses the left button at an offset (ox, oy) of the clock window and moves the pointer
+# by (dx, dy) in four steps, as a hand would, before releasing it.
+# With "moves" as $5 the window manager must take the move over: the pointer moves only
+# once it has (solvane hands it the pointer's place when it asks, and a move made before
+# would be lost), and the button goes up once the window has followed.
+# With "stays" (the default) the caller checks the place after the release.
+drag_clock_window() {
+    local ox="$1" oy="$2" dx="$3" dy="$4" how="${5:-stays}" x y w h step target
+    read -r x y w h <<<"$(window_geometry "$SOLVANE_WINDOW")"
+    target="$((x + dx)),$((y + dy))"
+    xdotool mousemove $((x + ox)) $((y + oy)) mousedown 1
+    if [ "$how" = moves ] && ! wait_for 10 window_manager_moving; then
+        xdotool mouseup 1
+        fail "the press at ($ox, $oy) started no move by the window manager"
+    fi
+    for step in 1 2 3 4; do
+        xdotool mousemove $((x + ox + dx * step / 4)) $((y + oy + dy * step / 4))
+    done
+    if [ "$how" = moves ] && ! wait_for 10 clock_window_at "$target"; then
+        xdotool mouseup 1
+        fail "the drag from ($ox, $oy) left the window at $(clock_window_position), not at $target"
+    fi
+    xdotool mouseup 1
+    wait_for 10 window_manager_idle || fail "the window manager went on moving after the release"
+}
+
+# ---- Menus (found on the screen) ----------------------------------------------------
 
 # The popup menus open on the screen, Solvane's own or a tray host's that draws an
 # exported one: viewable override-redirect windows at the top of the window tree, taller
@@ -371,72 +452,29 @@ click_menu_item() {
     fail "the menu stayed open after $1 was clicked: $(open_menus)"
 }
 
-# Presses the left button at an offset of the clock window and moves the pointer by
-# (dx, dy) before releasing it, in small steps as a hand would.
-drag_clock_window() {
-    local ox="$1" oy="$2" dx="$3" dy="$4" X Y WIDTH HEIGHT SCREEN WINDOW step
-    eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
-    xdotool mousemove $((X + ox)) $((Y + oy))
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.2
-    for step in 1 2 3 4; do
-        xdotool mousemove $((X + ox + dx * step / 4)) $((Y + oy + dy * step / 4))
-        sleep 0.1
-    done
-    sleep 0.2
-    xdotool mouseup 1
-    # Time for a wrong move to show before a check that the window stayed; a check that
-    # it moved waits for the place itself (clock_window_at).
-    sleep 0.5
+# ---- Screenshots ----------------------------------------------------------------------
+# Checks of what is drawn compare areas of screenshots (changed or not) and look for
+# colours in them; none counts pixels against a number that fits one run.
+
+# The clock window's fields in its own coordinates.
+TIME_FIELD="65x20+56+40"
+START_FIELD="65x20+56+80"
+
+# Saves a screenshot of the whole screen, for a person to look at.
+screenshot() {
+    if command -v import >/dev/null 2>&1; then
+        import -window root "$1" 2>/dev/null || true
+    fi
 }
 
-# Clicks at an offset of the clock window.
-click_clock_window() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
-    xdotool mousemove $((X + $1)) $((Y + $2))
-    sleep 0.2
-    xdotool click 1
+# Saves what window $1 shows to $2; false when it cannot.
+window_shot() {
+    import -window "$1" "$2" 2>/dev/null
 }
 
-clock_window_position() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
-    echo "$X,$Y"
-}
-
-# Whether the clock window is at "x,y": the window manager places and moves it after
-# the program has asked, so a check waits for this rather than reading it once.
-clock_window_at() { [ "$(clock_window_position)" = "$1" ]; }
-
-# Whether the clock window is WIDTHxHEIGHT.
-clock_window_size() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
-    [ "${WIDTH}x$HEIGHT" = "$1" ]
-}
-
-# Whether no window of solvane other than the clock window is left on the screen: the X
-# server removes a client's windows once it has seen the connection close.
-no_other_solvane_windows() { [ -z "$(other_solvane_windows)" ]; }
-
-xembed_icon_shown() { [ -n "$(xembed_icon)" ]; }
-# Whether the tray icon is shown and stays where it is for a moment: the tray places an
-# icon after embedding it, and a click aimed at it before that misses.
-xembed_icon_steady() {
-    local first
-    first=$(xembed_icon)
-    [ -n "$first" ] || return 1
-    sleep 0.2
-    [ "$(xembed_icon)" = "$first" ]
-}
-clock_window_hidden() { ! clock_window_shown; }
-solvane_ended() { ! kill -0 "$SOLVANE_PID" 2>/dev/null; }
-
-# How many pixels of the area WxH+X+Y of a screenshot have exactly the colour #RRGGBB.
-count_colour() {
-    convert "$1" -crop "$2" +repage txt:- 2>/dev/null | grep -ci " $3 " || true
+# The colour of one screen pixel of a screenshot, as ImageMagick writes it: srgb(r,g,b).
+pixel_at() {
+    convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null | sed 's/^srgba\?(\([0-9]*,[0-9]*,[0-9]*\).*/srgb(\1)/'
 }
 
 # Whether the area WxH+X+Y differs between screenshots $1 and $2; false when either
@@ -448,15 +486,71 @@ region_differs() {
     [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]
 }
 
-# The pixels of region $2 of screenshot $1 that show lime text on black: green at half
-# strength or more, red and blue low. Text is drawn smoothed, so how many pixels are
-# exactly lime depends on the digits shown ("00:07" has 19).
-count_lime() {
-    convert "$1" -crop "$2" +repage -depth 8 txt:- 2>/dev/null | awk '
-        NR > 1 { v = $2; gsub(/[()]/, "", v); split(v, c, ",")
-                 if (c[2] >= 128 && c[1] < 64 && c[3] < 64) n++ }
-        END { print n + 0 }'
+# How close the area $2 of screenshot $1 comes to the colour $3: the smallest, over its
+# pixels, of the largest channel difference, from 0 (the colour is there) to 1.
+colour_distance() {
+    convert "$1" -crop "$2" +repage -alpha off \( +clone -fill "$3" -colorize 100 \) \
+        -compose difference -composite -separate -evaluate-sequence max -format '%[fx:minima]' info: 2>/dev/null
 }
+
+# Whether the area $2 of screenshot $1 shows each of the colours after it (a name or
+# #RRGGBB), each within a tenth of full strength: smoothed text keeps its own colour in
+# the middle of its strokes.
+region_has_colours() {
+    local shot="$1" area="$2" colour distance
+    shift 2
+    for colour in "$@"; do
+        distance=$(colour_distance "$shot" "$area" "$colour") || return 1
+        [ -n "$distance" ] && awk -v d="$distance" 'BEGIN { exit !(d <= 0.1) }' || return 1
+    done
+}
+
+# Whether a new screenshot $2 of the clock window shows text, lime on black, in its
+# field $1 (TIME_FIELD or START_FIELD), as the default colours draw it.
+clock_field_drawn() {
+    window_shot "$SOLVANE_WINDOW" "$2" && region_has_colours "$2" "$1" lime black
+}
+
+# The rows of text in area $2 of screenshot $1, dark on a light ground as a menu draws
+# it, from top to bottom: "top bottom" a line, in the area's coordinates. The area's
+# frame is left out, and so is anything lighter than half strength, such as a separator.
+text_rows() {
+    convert "$1" -crop "$2" +repage -shave 3x1 -colorspace gray -negate -threshold 50% -scale '1x!' -depth 8 \
+        -compress none pgm:- 2>/dev/null | tail -n +4 | tr -s ' \n' '\n\n' | grep . |
+        awk '{ row = NR; if ($1 > 0 && !inside) { top = row; inside = 1 } if ($1 == 0 && inside) { print top, row - 1; inside = 0 } }
+             END { if (inside) print top, row }'
+}
+
+# Whether a new screenshot $3 of window $1 differs from screenshot $4 in area $2.
+window_region_changed() {
+    window_shot "$1" "$3" && region_differs "$4" "$3" "$2"
+}
+
+# Waits up to $3 seconds until window $1 shows something else in area $2 than it does
+# now; the last screenshot is left in $4 (default $WORK/changed.png).
+wait_for_window_change() {
+    local window="$1" area="$2" limit="$3" after="${4:-$WORK/changed.png}" before="$WORK/before-change.png"
+    window_shot "$window" "$before" || return 1
+    wait_for "$limit" window_region_changed "$window" "$area" "$after" "$before"
+}
+
+# The number of pixels of area WxH+X+Y of a screenshot that have exactly the colour
+# #RRGGBB, measured by ImageMagick. Kept for scripts that used it; a check asks for a
+# colour being there (region_has_colours) rather than for a count.
+count_colour() {
+    convert "$1" -crop "$2" +repage -alpha off \( +clone -fill "$3" -colorize 100 \) -compose difference \
+        -composite -separate -evaluate-sequence max -fx 'u == 0' -format '%[fx:round(mean * w * h)]' info: \
+        2>/dev/null || echo 0
+}
+
+# The pixels of area $2 of screenshot $1 that show lime text on black: green at half
+# strength or more, red and blue low. Kept for scripts that used it, as count_colour.
+count_lime() {
+    convert "$1" -crop "$2" +repage -alpha off -fx 'g >= 0.5 && r < 0.25 && b < 0.25' \
+        -format '%[fx:round(mean * w * h)]' info: 2>/dev/null || echo 0
+}
+
+# ---- Wayland --------------------------------------------------------------------------
 
 # A private XDG_RUNTIME_DIR, weston's settings (a plain background, no panel, no
 # animations) in $WORK/weston.ini, and WAYLAND_DISPLAY naming the socket to come.

@@ -32,15 +32,11 @@ left="$left"
 STORE
 start_solvane
 
-about_windows() {
-    xdotool search --onlyvisible --name '^About' 2>/dev/null || true
-}
+about_windows() { visible_windows_named '^About'; }
+about_shown() { window_named_shown '^About'; }
+about_closed() { ! about_shown; }
 double_click() {
     xdotool mousemove --sync --window "$SOLVANE_WINDOW" "$1" "$2" click --repeat 2 --delay 60 1
-}
-# The pixels of the clock window's time field.
-time_field() {
-    import -window root -crop 65x20+$((left + 56))+$((top + 40)) rgb:- 2>/dev/null | md5sum
 }
 # The colours, as hex, of a region of a window: $1 window, then width, height, x, y.
 colours_in() {
@@ -55,33 +51,34 @@ region_shows() {
     colours=$(colours_in "$1" "$2" "$3" "$4" "$5")
     grep -qx "$6" <<<"$colours" && { [ -z "${7:-}" ] || ! grep -qx "$7" <<<"$colours"; }
 }
-window_size() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    [ "${WIDTH}x$HEIGHT" = "$2" ]
-}
 allowed_actions_include() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q "$2"; }
 
-# The header and the time field: no About window.
+# The header and the time field: no About window. Solvane shows a window in the handler
+# of the click that asks for it, and the window manager maps windows in the order asked:
+# once the Options dialog that a click on the start time opens afterwards is shown, an
+# About window from the double clicks before would be shown too.
 double_click 100 8
 double_click 88 50
-sleep 1.5
+xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
+dialog=$(wait_for_dialog Options)
 [ -z "$(about_windows)" ] || fail "a double click on the header or the time field showed: $(window_names)"
+xdotool windowactivate --sync "$dialog" key alt+F4
+wait_for_dialog_closed Options
 
 # The background: one About window, also after a second double click.
 double_click 20 70
-wait_for 10 bash -c "xdotool search --onlyvisible --name '^About' >/dev/null 2>&1" \
-    || fail "no About window after a double click on the background; windows: $(window_names)"
+wait_for 10 about_shown || fail "no About window after a double click on the background; windows: $(window_names)"
 # A little beside the first: xdotool's --sync waits for a motion, which a move to where
 # the pointer already is never makes, and gives up only after 15 s.
 double_click 24 72
+# Whether nothing happens: a second About window would show within this time.
 sleep 1
 about=$(about_windows)
 [ "$(wc -l <<<"$about")" -eq 1 ] || fail "$(wc -l <<<"$about") About windows: $(window_names)"
 title=$(xdotool getwindowname "$about")
 echo "About window: $about, titled '$title'"
 [ "$title" = "About" ] || fail "the About window is titled '$title'"
-wait_for 5 window_size "$about" 298x213 \
+wait_for 5 window_sized "$about" 298x213 \
     || fail "the About window is $(xdotool getwindowgeometry "$about" | sed -n 's/.*Geometry: //p'), not 298x213"
 # A fixed dialog frame: the window manager offers neither resizing nor maximising.
 wait_for 5 allowed_actions_include "$about" _NET_WM_ACTION_CLOSE \
@@ -110,29 +107,24 @@ echo "the mail link opened: $opened"
 
 # OK closes it; the application lives on.
 xdotool mousemove --sync --window "$about" 148 192 click 1
-wait_for 10 bash -c "[ -z \"\$(xdotool search --onlyvisible --name '^About' 2>/dev/null)\" ]" \
-    || fail "OK did not close the About window"
+wait_for 10 about_closed || fail "OK did not close the About window"
 kill -0 "$SOLVANE_PID" || fail "closing the About window ended solvane"
 
 # Shown again; Enter closes it.
 double_click 20 70
-wait_for 10 bash -c "xdotool search --onlyvisible --name '^About' >/dev/null 2>&1" \
-    || fail "the About window was not shown again"
+wait_for 10 about_shown || fail "the About window was not shown again"
 # Qt gives a window a new X window each time it is shown after a close: count, not ids.
 again=$(about_windows)
 [ "$(wc -l <<<"$again")" -eq 1 ] || fail "$(wc -l <<<"$again") About windows: $(window_names)"
 xdotool windowactivate --sync "$again" 2>/dev/null || true
 xdotool key --clearmodifiers Return
-wait_for 10 bash -c "[ -z \"\$(xdotool search --onlyvisible --name '^About' 2>/dev/null)\" ]" \
-    || fail "Enter did not close the About window"
+wait_for 10 about_closed || fail "Enter did not close the About window"
 
 # The Options dialog's About page has a link of its own (page at 201,15 in the dialog,
 # the panel at 8,16 on it): red under the pointer while the About window's stays as it is.
 : >"$OPENED"
 xdotool mousemove --sync --window "$SOLVANE_WINDOW" 88 90 click 1
-wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
-    || fail "no Options dialog after a click on the start time; windows: $(window_names)"
-dialog=$(xdotool search --onlyvisible --name '^Options$' | head -n 1)
+dialog=$(wait_for_dialog Options)
 xdotool mousemove --sync --window "$dialog" 50 49 click --repeat 2 --delay 60 1
 wait_for 5 region_shows "$dialog" 70 16 214 164 '#0000FF' || fail "no blue mail link on the Options dialog's About page"
 xdotool mousemove --sync --window "$dialog" 224 173
@@ -143,13 +135,11 @@ xdotool click 1
 wait_for 10 test -s "$OPENED" || fail "the About page's mail link opened nothing"
 [ "$(cat "$OPENED")" = "$opened" ] || fail "the About page's mail link opened '$(cat "$OPENED")'"
 xdotool windowactivate --sync "$dialog" key alt+F4
-wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
-    || fail "the Options dialog did not close"
+wait_for_dialog_closed Options
 
 # The clock runs on: the time field changes within a few seconds.
-before=$(time_field)
-time_field_changed() { [ "$(time_field)" != "$before" ]; }
-wait_for 10 time_field_changed || fail "the time field did not change after the About window closed"
+wait_for_window_change "$SOLVANE_WINDOW" "$TIME_FIELD" 10 \
+    || fail "the time field did not change after the About window closed"
 kill -0 "$SOLVANE_PID" || fail "solvane ended"
 xdotool search --onlyvisible --name '^Solvane$' >/dev/null || fail "the clock window is gone"
 screenshot "$shots/about-closed.png"

@@ -14,7 +14,7 @@ start_trayer
 
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
 # Stay clear of a minute's end, so the start minute is still the current one at the tick.
-while [ "$(date +%-S)" -ge 45 ]; do sleep 0.5; done
+minute_left 15
 hour=$(date +%-H)
 min=$(date +%-M)
 write_store <<STORE
@@ -33,13 +33,11 @@ STORE
 start_solvane
 # The start-time field opens the dialog; then the hide picture hides the clock window.
 xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
-wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
-    || fail "no Options dialog after a click on the start time; windows: $(window_names)"
-dialog=$(xdotool search --onlyvisible --name '^Options$' | head -n 1)
+dialog=$(wait_for_dialog Options)
 click_clock_window 147 9
 wait_for 10 clock_window_hidden || fail "the hide picture left the window shown"
 wait_for 10 xembed_icon_shown || fail "no icon in the tray"
-[ ! -e "$WORK/recorded" ] || fail "launched before the start time was set"
+! launch_recorded || fail "launched before the start time was set"
 
 # The current hour in the dialog's hour edit, then its close: the next tick launches.
 xdotool windowactivate --sync "$dialog"
@@ -47,16 +45,15 @@ xdotool mousemove --window "$dialog" 240 52 click 1 key ctrl+a type "$hour"
 xdotool windowactivate --sync "$dialog"
 xdotool key alt+F4
 # The close writes the store before the dialog hides; the launch must leave it as then.
-wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
-    || fail "the Options dialog stayed open after Alt+F4"
-before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+wait_for_dialog_closed Options
+before=$(store_digest)
 
-wait_for 15 test -s "$WORK/recorded" || fail "nothing was launched"
+wait_for 15 launch_recorded || fail "nothing was launched"
 wait_for 10 solvane_ended || fail "solvane did not end after the launch"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 wait_for 5 no_other_solvane_windows || fail "a window of solvane is left: $(other_solvane_windows)"
-[ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "the launch changed the store"
-grep -qix 'left="250"' "$XDG_CONFIG_HOME/quorvel.ini" || fail "the stored position changed"
+[ "$(store_digest)" = "$before" ] || fail "the launch changed the store"
+store_has 'left="250"' || fail "the stored position changed"
 # The launched program writes once more as it ends; the work directory goes after that.
-wait_for 10 grep -q '^alive' "$WORK/recorded" || fail "the launched program did not end"
+wait_for 10 launched_program_ended || fail "the launched program did not end"
 echo "PASS"

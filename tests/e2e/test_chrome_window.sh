@@ -24,26 +24,31 @@ start_solvane
 wait_for 10 clock_window_at 200,120 || fail "window at $(clock_window_position), not at 200,120"
 
 # A press at (5, 5) drags the window by the pointer's distance.
-drag_clock_window 5 5 160 100
+drag_clock_window 5 5 160 100 moves
 wait_for 10 clock_window_at 360,220 || fail "after the drag the window is at $(clock_window_position), not 360,220"
-# A press at (1, 5) is left of the strip: the window stays.
-drag_clock_window 1 5 100 80
-[ "$(clock_window_position)" = "360,220" ] || fail "a press at (1, 5) moved the window to $(clock_window_position)"
-drag_clock_window 5 12 100 80
-[ "$(clock_window_position)" = "360,220" ] || fail "a press at (5, 12) moved the window to $(clock_window_position)"
+# A press at (1, 5) is left of the strip, one at (5, 12) below it: the window stays, and
+# the window manager never takes a move over.
+for press in "1 5" "5 12"; do
+    drag_clock_window $press 100 80 stays
+    # Whether nothing moves: a wrong move would show within this time.
+    sleep 0.5
+    window_manager_idle || fail "a press at ($press) started a move"
+    [ "$(clock_window_position)" = "360,220" ] || fail "a press at ($press) moved the window to $(clock_window_position)"
+done
 
-# No tray: the hide picture leaves the window shown and says so, once.
+# No tray: the hide picture leaves the window shown and says so, once. The line comes
+# when the click has been handled.
 click_clock_window 147 9
-wait_for 10 grep -q 'no system tray' "$WORK/solvane.log" || fail "the hide picture with no tray said nothing"
+wait_for 10 log_says 'no system tray' || fail "the hide picture with no tray said nothing"
+# Whether nothing more happens: the window is not hidden a moment later.
 sleep 0.5
 clock_window_shown || fail "the hide picture hid the window with no tray to bring it back"
-[ "$(grep -c 'no system tray' "$WORK/solvane.log")" -eq 1 ] || fail "no single line about the missing tray"
+[ "$(log_count 'no system tray')" -eq 1 ] || fail "no single line about the missing tray"
 
 # The close picture stores the position and ends the application.
 click_clock_window 163 9
-wait_for 10 bash -c "! kill -0 $SOLVANE_PID 2>/dev/null" || fail "the close picture did not end solvane"
-grep -qx 'left="360"' "$XDG_CONFIG_HOME/quorvel.ini" && grep -qx 'top="220"' "$XDG_CONFIG_HOME/quorvel.ini" \
-    || fail "position not stored: $(cat "$XDG_CONFIG_HOME/quorvel.ini")"
+wait_for 10 solvane_ended || fail "the close picture did not end solvane"
+store_has 'left="360"' 'top="220"' || fail "position not stored: $(cat "$STORE_FILE")"
 
 # The next start opens there.
 start_solvane
@@ -56,7 +61,7 @@ wait_for 10 clock_window_at 360,220 || fail "the next start opened at $(clock_wi
 stop_solvane
 sed -i 's/^left="360"$/left=360/' "$XDG_CONFIG_HOME/quorvel.ini"
 : >"$WORK/solvane.log"
-before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+before=$(store_digest)
 # Its output goes through a pipe, which the limit does not stop.
 mkfifo "$WORK/output"
 cat "$WORK/output" >>"$WORK/solvane.log" &
@@ -68,17 +73,17 @@ PIDS+=($!)
 ) >"$WORK/output" 2>&1 &
 SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
-wait_for 30 own_solvane_windows >/dev/null || fail "no window"
-SOLVANE_WINDOW=$(own_solvane_windows | head -n 1)
+wait_for_solvane_window
 click_clock_window 163 9
-wait_for 10 grep -q 'Failed to set data' "$WORK/solvane.log" || fail "the failed write was not reported"
+wait_for 10 log_says 'Failed to set data' || fail "the failed write was not reported"
+# Whether nothing more happens: solvane does not end nor close its window a moment later.
 sleep 1
 kill -0 "$SOLVANE_PID" || fail "solvane ended after a failed write"
 clock_window_shown || fail "the clock window closed after a failed write"
-[ "$(grep -c 'Failed' "$WORK/solvane.log")" -eq 1 ] || fail "the failed write was not reported once"
+[ "$(log_count 'Failed')" -eq 1 ] || fail "the failed write was not reported once"
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-failed-write.png"
 screenshot "$shot"
 echo "screenshot: $shot"
-[ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "the failed write changed the store"
+[ "$(store_digest)" = "$before" ] || fail "the failed write changed the store"
 stop_solvane
 echo "PASS"

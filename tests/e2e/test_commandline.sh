@@ -26,15 +26,16 @@ STORE
 "$BIN/solvane" --bogus notes.txt >"$WORK/solvane.log" 2>&1 &
 SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
-wait_for 30 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" \
-    || fail "no window with unknown arguments"
+wait_for_solvane_window
 stop_solvane
 
-env -u XDG_RUNTIME_DIR "$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
-SOLVANE_PID=$!
-PIDS+=("$SOLVANE_PID")
-wait_for 30 bash -c "xdotool search --onlyvisible --name '^Solvane$' >/dev/null 2>&1" || fail "no window"
-sleep 1.5
+# Start-up prints nothing: the log is read once the clock has ticked on the screen, so
+# start-up and the first ticks are over.
+require convert import
+: >"$WORK/solvane.log"
+start_solvane env -u XDG_RUNTIME_DIR
+wait_for 10 clock_field_drawn "$TIME_FIELD" "$WORK/first.png" || fail "the clock window shows no time"
+wait_for_window_change "$SOLVANE_WINDOW" "$TIME_FIELD" 10 || fail "the clock did not tick"
 stop_solvane
 [ ! -s "$WORK/solvane.log" ] || fail "start-up printed something"
 echo "PASS"

@@ -25,6 +25,15 @@ wait_for_box() {
     wait_for 30 box_open || fail "no error box; windows: $(window_names); solvane $(solvane_state)"
 }
 
+# Whether the clock window of SOLVANE_PID is at its stored place, 200,120.
+window_at_stored_place() {
+    local id
+    for id in $(own_solvane_windows); do
+        window_at "$id" 200,120 && window_sized "$id" 174x144 && return 0
+    done
+    return 1
+}
+
 # A bad start hour: its box stays open while the shown time goes on.
 write_store <<STORE
 [Options]
@@ -37,31 +46,32 @@ STORE
 SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
 wait_for_box
-opened=$(date +%s%N)
+# The clock window behind the box: the shown time changes, once and again, with the box
+# open. The clock window, stored at 200,120, is looked at on the screen.
+wait_for 10 window_at_stored_place || fail "the clock window is not at 200,120; windows: $(window_names)"
 time_field="65x20+256+160"
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/errorbox.png"
-# Whether a new screenshot $1 shows a time, lime text, in the clock window's time field.
+# Whether a new screenshot $1 shows a time, lime text on black, in the time field.
 time_shown() {
     screenshot "$1"
-    [ "$(count_lime "$1" "$time_field")" -ge 20 ]
+    region_has_colours "$1" "$time_field" lime black
 }
-# Whether a new screenshot shows another time than first.png.
+# Whether a new screenshot $2 shows another time than screenshot $1.
 time_ticked() {
-    time_shown "$shot" && region_differs "$WORK/first.png" "$shot" "$time_field"
+    time_shown "$2" && region_differs "$1" "$2" "$time_field"
 }
 wait_for 10 time_shown "$WORK/first.png" || fail "no time shown under the box"
-wait_for 10 time_ticked || fail "the shown time stood still under the error box"
+wait_for 10 time_ticked "$WORK/first.png" "$WORK/second.png" || fail "the shown time stood still under the error box"
+wait_for 10 time_ticked "$WORK/second.png" "$shot" || fail "the shown time stood still after one tick under the box"
 echo "screenshot: $shot"
 # Two ticks or more under the box, and still one report.
-while [ $(($(date +%s%N) - opened)) -lt 2100000000 ]; do sleep 0.05; done
-[ "$(grep -c "'abc' is not a valid integer value" "$WORK/solvane.log")" -eq 1 ] \
-    || fail "the bad hour was not reported exactly once"
+[ "$(log_count "'abc' is not a valid integer value")" -eq 1 ] || fail "the bad hour was not reported exactly once"
 stop_solvane
 
 # The start minute, with a program line that cannot be read: its box opens at start-up
 # (the Options dialog reads the line) or at the first tick, and the ticks go on under
 # it. The file is mended while the box is open.
-while [ "$(date +%-S)" -ge 50 ]; do sleep 0.2; done
+minute_left 10
 store() {
     write_store <<STORE
 [Options]
@@ -76,17 +86,17 @@ store 'bad\qescape'
 SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
 wait_for_box
-wait_for 10 grep -qF "Invalid data type for 'dir'" "$WORK/solvane.log" || fail "the unreadable line was not reported"
+wait_for 10 log_says "Invalid data type for 'dir'" || fail "the unreadable line was not reported"
 [ ! -e "$WORK/recorded" ] || fail "launched before the line was mended"
 mkdir -p "$WORK/mended"
 store "$WORK/mended"
-wait_for 10 test -s "$WORK/recorded" || fail "nothing was launched under the box"
-wait_for 10 bash -c "! kill -0 $SOLVANE_PID 2>/dev/null" || fail "solvane did not end under its box"
+wait_for 10 launch_recorded || fail "nothing was launched under the box"
+wait_for 10 solvane_ended || fail "solvane did not end under its box"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 cat "$WORK/recorded"
 [ "$(grep -c '^cwd:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
 grep -qxF "cwd:$WORK/mended" "$WORK/recorded" || fail "not launched with the mended line"
 # The launched program outlives Solvane and writes once more when it ends: let it end
 # before the work directory is removed under it.
-wait_for 10 grep -q '^alive' "$WORK/recorded" || fail "the launched program did not end"
+wait_for 10 launched_program_ended || fail "the launched program did not end"
 echo "PASS"

@@ -91,5 +91,5 @@ write_store_for_now </dev/null
 timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/solvane" >"$WORK/solvane.log" 2>&1 \
     || fail "the installed program, without a display, exited with status $?"
 # The launched program is detached and may still be starting when solvane has ended.
-wait_for 10 grep -qs '^cwd:' "$WORK/recorded" || fail "the installed program launched nothing without a display"
+wait_for 10 launch_recorded || fail "the installed program launched nothing without a display"
 echo "PASS"

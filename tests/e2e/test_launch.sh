@@ -16,7 +16,7 @@ mkdir -p "$WORK/work dir"
 run_case() {
     rm -f "$WORK/recorded"
     # Stay clear of a minute's end, so the start minute is still the current one at the first tick.
-    while [ "$(date +%-S)" -ge 55 ]; do sleep 0.2; done
+    minute_left 5
     write_store <<STORE
 [Options]
 hour="$(date +%-H)"
@@ -33,12 +33,12 @@ STORE
     pid=$!
     PIDS+=("$pid")
 
-    wait_for 15 test -s "$WORK/recorded" || fail "nothing was launched"
+    wait_for 15 launch_recorded || fail "nothing was launched"
     echo "launched after $((($(date +%s%N) - started) / 1000000)) ms"
     wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "solvane did not end after the launch"
     wait "$pid" || fail "solvane exited with status $?"
 
-    wait_for 10 grep -q '^alive' "$WORK/recorded" || fail "the launched program did not outlive solvane"
+    wait_for 10 launched_program_ended || fail "the launched program did not outlive solvane"
     cat "$WORK/recorded"
     [ "$(grep -c '^cwd:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
     grep -qxF 'arg:"a b"' "$WORK/recorded" || fail "the parameters did not arrive as one argument"
@@ -51,12 +51,12 @@ run_case ""
 # A colour name that fails at start-up: the first ticks come while its error box is
 # open, and the launch still happens once and the application still ends.
 run_case 'TextColor="Lemon"'
-grep -qF "'clLemon' is not a valid integer value" "$WORK/solvane.log" || fail "the start-up error was not reported"
+log_says "'clLemon' is not a valid integer value" || fail "the start-up error was not reported"
 # A locale whose time separator is a full stop: the clock shows 07.30.00, the launch works as with a colon.
 LC_ALL= LANG= LC_TIME=fi_FI.UTF-8 run_case ""
 # No display at all: solvane says so and does its job on the offscreen platform.
 run_case "" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
-grep -qF "no display" "$WORK/solvane.log" || fail "solvane did not say that it has no display"
+log_says "no display" || fail "solvane did not say that it has no display"
 # The offscreen platform was Solvane's own choice: the launched program does not inherit it.
 ! grep -q '^qpa:' "$WORK/recorded" || fail "the launched program was forced onto Solvane's platform"
 echo "PASS"

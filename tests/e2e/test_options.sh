@@ -29,85 +29,80 @@ top="150"
 left="320"
 STORE
 
-options_windows() {
-    xdotool search --onlyvisible --name '^Options$' 2>/dev/null || true
-}
-
-# The start-time field of the clock window, stored at 100,100.
-start_field="65x20+$((100 + 56))+$((100 + 80))"
+options_windows() { visible_windows_named '^Options$'; }
 
 # A double click at a place of a window.
 double_click() {
     xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 60 1
 }
 
-# Whether a new screenshot $1 shows the start time, lime on black, in the clock window.
-start_time_drawn() {
-    screenshot "$1"
-    [ "$(count_lime "$1" "$start_field")" -ge 20 ]
-}
-# Whether a new screenshot $1 shows another start time than before.png.
-start_time_changed() {
-    start_time_drawn "$1" && region_differs "$WORK/before.png" "$1" "$start_field"
+# The pages of the dialog right of its tree, in the dialog's coordinates, below the
+# edits of the first two pages, whose text cursor blinks.
+page_area="305x200+200+76"
+# Double-clicks the tree's row at (50, $1) and waits until the page beside it has
+# changed; saves the dialog then to $2.
+choose_page() {
+    window_shot "$dialog" "$WORK/page-before.png" || fail "no screenshot of the dialog"
+    double_click "$dialog" 50 "$1"
+    wait_for 5 window_region_changed "$dialog" "$page_area" "$2" "$WORK/page-before.png" \
+        || fail "a double click on the tree's row at $1 showed no other page"
 }
 dialog_size_at_least() {
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    [ "$WIDTH" -ge 519 ] && [ "$HEIGHT" -ge 330 ]
+    local x y w h
+    read -r x y w h <<<"$(window_geometry "$dialog")"
+    [ "$w" -ge 519 ] && [ "$h" -ge 330 ]
 }
+active_window_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 start_solvane
-wait_for 10 start_time_drawn "$WORK/before.png" || fail "the clock window shows no start time"
+wait_for 10 clock_window_at 100,100 || fail "the clock window is at $(clock_window_position), not at 100,100"
+wait_for 10 clock_field_drawn "$START_FIELD" "$WORK/before.png" || fail "the clock window shows no start time"
 
 xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
-wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
-    || fail "no window titled Options after a click on the start time; windows: $(window_names)"
-dialog=$(options_windows | head -n 1)
+dialog=$(wait_for_dialog Options)
 title=$(xprop -id "$dialog" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/')
 [ "$title" = "Options" ] || fail "the dialog's title is \"$title\""
-wait_for 5 dialog_size_at_least || fail "dialog is ${WIDTH}x${HEIGHT}"
-echo "dialog at $X,$Y size ${WIDTH}x${HEIGHT}"
+wait_for 5 dialog_size_at_least || fail "dialog is $(window_geometry "$dialog")"
+echo "dialog at and size: $(window_geometry "$dialog")"
 
 # The clock window takes the focus; a click on the program line brings the dialog back to the front.
 xdotool mousemove --window "$SOLVANE_WINDOW" 20 70 click 1
-wait_for 5 bash -c "[ \"\$(xdotool getactivewindow)\" = '$SOLVANE_WINDOW' ]" || echo "the clock window did not take the focus"
+wait_for 5 active_window_is "$SOLVANE_WINDOW" || echo "the clock window did not take the focus"
 xdotool mousemove --window "$SOLVANE_WINDOW" 87 127 click 1
-wait_for 5 bash -c "[ \"\$(xdotool getactivewindow)\" = '$dialog' ]" \
+wait_for 5 active_window_is "$dialog" \
     || fail "the second click did not bring the dialog to the front (active: $(xdotool getactivewindow))"
 [ "$(options_windows | wc -l)" -eq 1 ] || fail "more than one Options window: $(window_names)"
-
-sleep 0.3
-screenshot "$shots/options-general.png"
+window_shot "$dialog" "$shots/options-general.png"
 
 # The hour and minute edits of the first page.
 xdotool mousemove --window "$dialog" 240 52 click 1 key ctrl+a type "$newhour"
 xdotool mousemove --window "$dialog" 288 52 click 1 key ctrl+a type "7"
 
 # The tree chooses the pages by double click.
-double_click "$dialog" 50 36
-sleep 0.3
-screenshot "$shots/options-program.png"
-double_click "$dialog" 50 49
-sleep 0.3
-screenshot "$shots/options-about.png"
-double_click "$dialog" 50 23
-sleep 0.3
+choose_page 36 "$shots/options-program.png"
+choose_page 49 "$shots/options-about.png"
+choose_page 23 "$WORK/options-general-again.png"
 
 # The window manager's close (openbox closes the active window on Alt+F4).
 xdotool windowactivate --sync "$dialog"
 xdotool key alt+F4
-wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
-    || fail "the dialog did not close; windows: $(window_names)"
+wait_for_dialog_closed Options
 kill -0 "$SOLVANE_PID" || fail "solvane ended with the dialog"
 
-store="$XDG_CONFIG_HOME/quorvel.ini"
-grep -qx "hour=\"$newhour\"" "$store" || fail "hour $newhour not stored: $(cat "$store")"
-grep -qx 'min="7"' "$store" || fail "minute 7 not stored: $(cat "$store")"
-grep -qx 'file="run.sh"' "$store" || fail "file changed: $(cat "$store")"
-grep -qx "dir=\"$WORK/programs\"" "$store" || fail "dir changed: $(cat "$store")"
+store="$STORE_FILE"
+store_has "hour=\"$newhour\"" || fail "hour $newhour not stored: $(cat "$store")"
+store_has 'min="7"' || fail "minute 7 not stored: $(cat "$store")"
+store_has 'file="run.sh"' || fail "file changed: $(cat "$store")"
+store_has "dir=\"$WORK/programs\"" || fail "dir changed: $(cat "$store")"
 # The dialog's position goes back where it came from (the section keeps its first spelling).
-grep -qix 'left="320"' "$store" && grep -qix 'top="150"' "$store" \
-    || fail "the dialog's position was not kept: $(cat "$store")"
+store_has 'left="320"' 'top="150"' || fail "the dialog's position was not kept: $(cat "$store")"
 
-wait_for 10 start_time_changed "$shots/options-closed.png" || fail "the clock window's start time did not change"
+# The clock window shows the new start time at once: its Start field changes, and shows
+# text still.
+start_time_changed() {
+    window_region_changed "$SOLVANE_WINDOW" "$START_FIELD" "$shots/options-closed.png" "$WORK/before.png" \
+        && region_has_colours "$shots/options-closed.png" "$START_FIELD" lime black
+}
+wait_for 10 start_time_changed || fail "the clock window's start time did not change"
 echo "screenshots: $shots/options-general.png $shots/options-program.png $shots/options-about.png"
 echo "PASS"

@@ -25,19 +25,14 @@ SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
 
 shot1="${SOLVANE_SCREENSHOT_DIR:-$WORK}/wayland.png"
-found=""
-deadline=$((SECONDS + 30))
-while [ $SECONDS -lt $deadline ]; do
+# Whether a new screenshot shows a 174x144 window; sets its place and size.
+window_on_screen() {
     kill -0 "$SOLVANE_PID" 2>/dev/null || fail "solvane ended"
     wayland_screenshot "$shot1"
     read -r width height left top <<<"$(window_box "$shot1")"
-    if [ "$width" = 174 ] && [ "$height" = 144 ]; then
-        found=yes
-        break
-    fi
-    sleep 0.2
-done
-[ -n "$found" ] || fail "no 174x144 window on weston's screen (last seen: ${width}x${height})"
+    [ "$width" = 174 ] && [ "$height" = 144 ]
+}
+wait_for 30 window_on_screen || fail "no 174x144 window on weston's screen (last seen: ${width}x${height})"
 echo "window at $left,$top"
 
 want=$(pixel_at "$BIN/skins/default/header.bmp" 5 5)
@@ -50,21 +45,19 @@ header_shown() {
 [ "$(pixel_at "$shot1" $((left + 5)) $((top + 5)))" = "$want" ] || wait_for 10 header_shown \
     || fail "header pixel is $got, the default skin has $want"
 
-# The clock field (56,40 65x20) shows a time once the first tick has come, and
-# another one a second later.
+# The clock field (56,40 65x20) shows a time, lime on black, once the first tick has
+# come, and another one a second later.
 field="65x20+$((left + 56))+$((top + 40))"
-# Whether a new screenshot $1 shows a time in the clock field (more than one colour),
-# cut out to $2.
+# Whether a new screenshot $1 shows a time in the clock field.
 time_shown() {
     wayland_screenshot "$1"
-    convert "$1" -crop "$field" +repage "$2"
-    [ "$(convert "$2" -format '%k' info:)" -gt 1 ]
+    region_has_colours "$1" "$field" lime black
 }
 # Whether a new screenshot shows another time than the first.
 clock_ticked() {
-    time_shown "$WORK/tick2.png" "$WORK/field2.png" && region_differs "$WORK/tick1.png" "$WORK/tick2.png" "$field"
+    time_shown "$WORK/tick2.png" && region_differs "$WORK/tick1.png" "$WORK/tick2.png" "$field"
 }
-wait_for 10 time_shown "$WORK/tick1.png" "$WORK/field1.png" || fail "the clock field shows no time"
+wait_for 10 time_shown "$WORK/tick1.png" || fail "the clock field shows no time"
 wait_for 10 clock_ticked || fail "the clock did not tick"
 cp "$WORK/tick2.png" "$shot1"
 
@@ -82,7 +75,7 @@ STORE
 WAYLAND_DEBUG=client "$BIN/solvane" >"$WORK/protocol.log" 2>&1 &
 pid=$!
 PIDS+=("$pid")
-wait_for 10 test -s "$WORK/recorded" || fail "nothing was launched"
+wait_for 10 launch_recorded || fail "nothing was launched"
 wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "solvane did not end after the launch"
 wait "$pid" || fail "solvane exited with status $?"
 cat "$WORK/recorded"

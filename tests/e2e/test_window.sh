@@ -18,41 +18,28 @@ min="5"
 top="120"
 left="200"
 STORE
-before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+before=$(store_digest)
 
 start_solvane
 pid=$SOLVANE_PID
 wait_for 10 clock_window_size 174x144 || fail "window is $(xdotool getwindowgeometry "$SOLVANE_WINDOW" | sed -n 's/.*Geometry: //p'), not 174x144"
 wait_for 10 clock_window_at 200,120 || fail "window at $(clock_window_position), not at the stored 200,120"
-eval "$(xdotool getwindowgeometry --shell "$SOLVANE_WINDOW")"
-echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
+echo "window at $(clock_window_position), size 174x144"
 
 require convert import
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/window.png"
-# The fields in the window's coordinates: Time at 56,40 and Start at 56,80, both 65x20.
-time_field="65x20+$((X + 56))+$((Y + 40))"
-start_field="65x20+$((X + 56))+$((Y + 80))"
-# Whether a new screenshot shows lime text on black in both fields; the first tick and
-# the first paint come a moment after the window is mapped.
+# Both fields show lime text on black once the first tick and the first paint have come,
+# a moment after the window is mapped.
 fields_drawn() {
-    local field lime black
-    screenshot "$shot"
-    for field in "$time_field" "$start_field"; do
-        lime=$(count_lime "$shot" "$field")
-        black=$(count_colour "$shot" "$field" "#000000")
-        FIELDS="field $field: $lime lime and $black black pixels"
-        [ "$lime" -ge 20 ] && [ "$black" -ge 300 ] || return 1
-    done
+    clock_field_drawn "$TIME_FIELD" "$shot" && region_has_colours "$shot" "$START_FIELD" lime black
 }
-wait_for 10 fields_drawn || fail "no lime text on black in the fields: $FIELDS"
+wait_for 10 fields_drawn || fail "no lime text on black in the fields (screenshot $shot)"
 echo "screenshot: $shot"
-# The shown time changes from one second to the next.
+# The shown time changes from one second to the next; the start time stays.
 second="$WORK/window-later.png"
-time_changed() {
-    screenshot "$second"
-    region_differs "$shot" "$second" "$time_field"
-}
+time_changed() { window_region_changed "$SOLVANE_WINDOW" "$TIME_FIELD" "$second" "$shot"; }
 wait_for 5 time_changed || fail "the Time field did not change"
+! region_differs "$shot" "$second" "$START_FIELD" || fail "the Start field changed with the time"
 kill -0 "$pid" || fail "solvane ended"
-[ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "start-up changed the store"
+[ "$(store_digest)" = "$before" ] || fail "start-up changed the store"
 echo "PASS"
