@@ -162,15 +162,28 @@ menu_on_output() {
     [ "$height" -ge 40 ] && [ "$height" -lt 144 ] && [ "$width" -gt "$height" ]
 }
 
-# Clicks an item of the open menu: "Maximize" or "Close".
-click_menu_item_wayland() {
-    local w h x y row
+# Whether the open menu shows its three rows of text; sets ROWS.
+menu_rows_shown() {
+    local w h x y
     read -r w h x y <<<"$MENU"
+    ROWS=$(text_rows "$SHOT" "${w}x$h+$x+$y")
+    [ "$(wc -l <<<"$ROWS")" -eq 3 ] && return 0
+    weston_output_shot "$SHOT"
+    return 1
+}
+
+# Clicks an item of the open menu: "Maximize" or "Close", the first and the last of its
+# three rows of text, found on a screenshot.
+click_menu_item_wayland() {
+    local w h x y rows top bottom
+    read -r w h x y <<<"$MENU"
+    wait_for 5 menu_rows_shown || fail_wayland "the menu shows no three rows of text: $(tr '\n' ' ' <<<"$ROWS")"
+    rows="$ROWS"
     case "$1" in
-    Maximize) row=$((h * 10 / 68)) ;;
-    Close) row=$((h * 57 / 68)) ;;
+    Maximize) read -r top bottom <<<"$(head -n 1 <<<"$rows")" ;;
+    Close) read -r top bottom <<<"$(tail -n 1 <<<"$rows")" ;;
     esac
-    weston_pointer_at $((x + w / 3)) $((y + row))
+    weston_pointer_at $((x + w / 3)) $((y + (top + bottom) / 2))
     weston_xdotool click 1
 }
 
