@@ -38,19 +38,22 @@ left="240"
 STORE
 
 # A window with the window manager's frame, when it has one.
-window_shot() {
+framed_shot() {
     import -frame -window "$1" "$2" 2>/dev/null || import -window "$1" "$2"
 }
 
 start_solvane
-sleep 1.5
-window_shot "$SOLVANE_WINDOW" "$OUT/clock-window.png"
+# Once the clock has ticked on the screen, the window is placed and fully drawn.
+wait_for 10 clock_window_at 40,40 || fail "the clock window is not at 40,40"
+wait_for 10 clock_field_drawn "$TIME_FIELD" "$WORK/first.png" || fail "the clock window shows no time"
+wait_for_window_change "$SOLVANE_WINDOW" "$TIME_FIELD" 10 || fail "the clock did not tick"
+framed_shot "$SOLVANE_WINDOW" "$OUT/clock-window.png"
 
 xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
-wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
-    || fail "the Options dialog did not open"
-dialog=$(xdotool search --onlyvisible --name '^Options$' | head -n 1)
-sleep 0.5
-window_shot "$dialog" "$OUT/options.png"
+dialog=$(wait_for_dialog Options)
+# The dialog is drawn once its first page shows its text and white edits.
+page_drawn() { window_shot "$dialog" "$WORK/dialog.png" && region_has_colours "$WORK/dialog.png" 305x276+200+14 black white; }
+wait_for 10 page_drawn || fail "the Options dialog's first page is not drawn"
+framed_shot "$dialog" "$OUT/options.png"
 stop_solvane
 echo "Wrote $OUT/clock-window.png and $OUT/options.png"

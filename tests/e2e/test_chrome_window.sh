@@ -32,8 +32,9 @@ for press in "1 5" "5 12"; do
     drag_clock_window $press 100 80 stays
     # Whether nothing moves: a wrong move would show within this time.
     sleep 0.5
-    window_manager_idle || fail "a press at ($press) started a move"
-    [ "$(clock_window_position)" = "360,220" ] || fail "a press at ($press) moved the window to $(clock_window_position)"
+    window_manager_idle || fail "a press at (${press/ /, }) started a move"
+    [ "$(clock_window_position)" = "360,220" ] \
+        || fail "a press at (${press/ /, }) moved the window to $(clock_window_position)"
 done
 
 # No tray: the hide picture leaves the window shown and says so, once. The line comes
