@@ -487,21 +487,21 @@ region_differs() {
 }
 
 # How close the area $2 of screenshot $1 comes to the colour $3: the smallest, over its
-# pixels, of the largest channel difference, from 0 (the colour is there) to 1.
+# pixels, of the largest channel difference, from 0 (the colour is there) to 1; or, with
+# an ImageMagick format as $4, that of the difference image (minima is the distance).
 colour_distance() {
     convert "$1" -crop "$2" +repage -alpha off \( +clone -fill "$3" -colorize 100 \) \
-        -compose difference -composite -separate -evaluate-sequence max -format '%[fx:minima]' info: 2>/dev/null
+        -compose difference -composite -separate -evaluate-sequence max -format "${4:-%[fx:minima]}" info: 2>/dev/null
 }
 
 # Whether the area $2 of screenshot $1 shows each of the colours after it (a name or
 # #RRGGBB), each within a tenth of full strength: smoothed text keeps its own colour in
 # the middle of its strokes.
 region_has_colours() {
-    local shot="$1" area="$2" colour distance
+    local shot="$1" area="$2" colour
     shift 2
     for colour in "$@"; do
-        distance=$(colour_distance "$shot" "$area" "$colour") || return 1
-        [ -n "$distance" ] && awk -v d="$distance" 'BEGIN { exit !(d <= 0.1) }' || return 1
+        [ "$(colour_distance "$shot" "$area" "$colour" '%[fx:minima <= 0.1]')" = 1 ] || return 1
     done
 }
 
