@@ -10,9 +10,17 @@ set -euo pipefail
 WORK="$(mktemp -d)"
 PIDS=()
 
-# Ends the processes in PIDS and removes the work directory.
+# Ends the processes in PIDS and removes the work directory. A script that ends with a
+# failure but not through fail (a command that failed under set -e) says which command
+# that was, and whether the X display still answers.
 cleanup() {
-    local pid
+    local status=$? command="$BASH_COMMAND" pid display="no X display"
+    if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ ! -e "$WORK/.failed" ]; then
+        if [ -n "${DISPLAY:-}" ]; then
+            display="X display $DISPLAY: $(xprop -root -len 0 >/dev/null 2>&1 && echo answers || echo "does not answer")"
+        fi
+        echo "FAIL: status $status from '$command'; $display" >&2
+    fi
     for pid in "${PIDS[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -23,8 +31,12 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    x11_failed
     exit 1
 }
+
+# Marks the run as failed with its reason given.
+x11_failed() { : >"$WORK/.failed"; }
 
 # Called once a second while wait_for goes on; a script sets it to a command that stirs
 # what it waits for (tests/e2e/lib.sh pokes the window manager).

@@ -34,6 +34,7 @@ fail() {
         echo "--- what solvane printed:" >&2
         cat "$WORK/solvane.log" >&2
     fi
+    x11_failed
     exit 1
 }
 

@@ -53,15 +53,14 @@ region_shows() {
 }
 allowed_actions_include() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q "$2"; }
 
-# The header and the time field: no About window. Solvane shows a window in the handler
-# of the click that asks for it, and the window manager maps windows in the order asked:
-# once the Options dialog that a click on the start time opens afterwards is shown, an
-# About window from the double clicks before would be shown too.
-double_click 100 8
+# The time field: no About window. Solvane shows a window in the handler of the click
+# that asks for it, and the window manager maps windows in the order asked: once the
+# Options dialog that a click on the start time opens afterwards is shown, an About
+# window from the double click before would be shown too.
 double_click 88 50
 xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
 dialog=$(wait_for_dialog Options)
-[ -z "$(about_windows)" ] || fail "a double click on the header or the time field showed: $(window_names)"
+[ -z "$(about_windows)" ] || fail "a double click on the time field showed: $(window_names)"
 xdotool windowactivate --sync "$dialog" key alt+F4
 wait_for_dialog_closed Options
 
@@ -143,4 +142,13 @@ wait_for_window_change "$SOLVANE_WINDOW" "$TIME_FIELD" 10 \
 kill -0 "$SOLVANE_PID" || fail "solvane ended"
 xdotool search --onlyvisible --name '^Solvane$' >/dev/null || fail "the clock window is gone"
 screenshot "$shots/about-closed.png"
+
+# The header: no About window. A press there hands the pointer to the window manager's
+# move; when solvane's request reaches openbox only after the release, openbox waits
+# for another release, and clicks after it would end that move instead of doing their
+# own work: so this comes last.
+double_click 100 8
+# Whether nothing happens: an About window would show within this time.
+sleep 1.5
+[ -z "$(about_windows)" ] || fail "a double click on the header showed: $(window_names)"
 echo "PASS"
