@@ -31,6 +31,8 @@ top="$top"
 left="$left"
 STORE
 start_solvane
+# The window manager places the window after it is shown; a click aimed before misses.
+wait_for 10 clock_window_at "$left,$top" || fail "the clock window is at $(clock_window_position), not at $left,$top"
 
 about_windows() { visible_windows_named '^About'; }
 about_shown() { window_named_shown '^About'; }

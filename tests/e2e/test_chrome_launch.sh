@@ -31,6 +31,8 @@ left="460"
 STORE
 
 start_solvane
+# The window manager places the window after it is shown; a click aimed before misses.
+wait_for 10 clock_window_at 250,150 || fail "the clock window is at $(clock_window_position), not at 250,150"
 # The start-time field opens the dialog; then the hide picture hides the clock window.
 xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
 dialog=$(wait_for_dialog Options)

@@ -41,6 +41,8 @@ check_language() {
     unset LANGUAGE LC_ALL LC_MESSAGES
     export LANG="$1"
     start_solvane
+    # The window manager places the window after it is shown; a click aimed before misses.
+    wait_for 10 clock_window_at 100,100 || fail "LANG=$1: the clock window is at $(clock_window_position)"
     wait_for 15 options_shown_by_click "$2" || fail "LANG=$1: no window titled '$2'; windows: $(window_names)"
     import -window root "$shots/language-${1%%.*}.png" 2>/dev/null || true
     wait_for 15 about_shown_by_double_click "$3" \
