@@ -31,9 +31,11 @@ mkdir -p "$SHARE"
 "$BIN/hangfs" "$SHARE" 2>"$WORK/hangfs.log" &
 HANGFS_PID=$!
 # The file system answers all, ends and unmounts before the cleanup removes $WORK.
+# One that does not end within 5 s is killed, and its mount taken away.
 stop_hangfs() {
     kill -USR1 "$HANGFS_PID" 2>/dev/null || true
     kill "$HANGFS_PID" 2>/dev/null || true
+    wait_for 5 bash -c "! kill -0 $HANGFS_PID 2>/dev/null" || kill -KILL "$HANGFS_PID" 2>/dev/null || true
     wait "$HANGFS_PID" 2>/dev/null || true
     umount -l "$SHARE" 2>/dev/null || true
 }

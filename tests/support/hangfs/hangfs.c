@@ -164,9 +164,15 @@ int main(int argc, char** argv)
     if (pipe(release_pipe) != 0)
         return 1;
     signal(SIGUSR1, release_requested);
+    /* The releaser takes no signal: SIGTERM must reach the thread that reads requests,
+     * whose read it interrupts, or the loop would wait for one more request forever. */
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     pthread_t thread;
     pthread_create(&thread, NULL, releaser, NULL);
     pthread_detach(thread);
+    pthread_sigmask(SIG_SETMASK, &before, NULL);
     fprintf(stderr, "hangfs: mounted\n");
     const int result = fuse_session_loop(session);
     fuse_session_unmount(session);
