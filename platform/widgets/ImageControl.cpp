@@ -67,7 +67,7 @@ void ImageControl::showPicture(const QPixmap& picture)
             m_keptFor = rect();
         }
     } else if (!picture.isNull()) {
-        // Shown at its natural size from the top-left corner: only the part within the
+        // Shown at its natural size from the top-left corner: only the area within the
         // box and within the window shows.
         QRect shown = QRect(QPoint(), picture.size()) & rect();
         if (parentWidget())

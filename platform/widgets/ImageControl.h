@@ -27,7 +27,7 @@ public:
     bool stretch() const { return m_stretch; }
     void setStretch(bool on);
 
-    // The part of the picture that is kept (see above); pictureSize() is the size of the
+    // The area of the picture that is kept (see above); pictureSize() is the size of the
     // picture as it was given.
     QPixmap picture() const { return m_picture; }
     QSize pictureSize() const { return m_pictureSize; }

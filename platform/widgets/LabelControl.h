@@ -21,7 +21,7 @@
 // A one-line text of simple characters (Latin and common signs, each its own glyph, no
 // kerning between neighbours) is drawn from the glyphs and advances the label keeps,
 // without laying the text out anew, to the same pixels as QLabel draws; a new text
-// repaints only the part where its glyphs differ from the old. Anything else is drawn
+// repaints only the area where its glyphs differ from the old. Anything else is drawn
 // by QLabel itself.
 class LabelControl : public QLabel {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 # Every tracked file of the repository $1 names its licence: the SPDX lines at its top,
 # or, for files that cannot carry a comment, a pattern of .reuse/dep5. Names each file
-# that does neither. Then reuse (the REUSE specification's own tool) lints a copy of
+# that does neither. Then reuse (the REUSE project's own tool) lints a copy of
 # the tracked files: licence texts in LICENSES/, none missing, none unused.
 set -uo pipefail
 ROOT="$1"

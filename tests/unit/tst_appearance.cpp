@@ -200,7 +200,7 @@ void TestAppearance::largePicturesKeepOnlyWhatShows()
         ImageControl* image;
         QImage picture;
         QSize box;
-        QSize kept; // the part inside the window, or the box
+        QSize kept; // the area inside the window, or the box
     } rows[] = { { m_form->Image1, header, header.size(), { 174, 144 } },
         { m_form->Image2, min, { 15, 16 }, { 15, 16 } }, { m_form->Image3, close, { 15, 16 }, { 15, 16 } },
         { m_form->Image5, back, back.size(), { 174, 128 } } };
