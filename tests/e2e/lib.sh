@@ -153,6 +153,43 @@ start_session_bus() {
     PIDS+=("$(sed -n 2p <<<"$out")")
 }
 
+# Starts a private session bus with the accessibility bus on it, and asks Qt to speak to
+# it (Qt does only when asked, or when a screen reader runs): the checks then read the
+# controls as a screen reader does. Before start_solvane.
+start_accessibility_bus() {
+    if ! [ -x /usr/libexec/at-spi-bus-launcher ] || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+        [ "${CI:-}" = "true" ] && fail "at-spi2-core or python3-pyatspi is not installed"
+        echo "SKIP: at-spi2-core or python3-pyatspi is not installed" >&2
+        exit 77
+    fi
+    start_session_bus
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/atspi.log" 2>&1 &
+    PIDS+=("$!")
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+atspi_probe() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi_probe.py" "$@"; }
+
+# The caption of the clock window's field named $1 ("Time", "Start time", "Program"), its
+# accessible description; false while the field has none or Solvane is not on the
+# accessibility bus. The headings beside the fields share their names, without a caption.
+caption_of() {
+    local controls
+    controls=$(atspi_probe controls) || return 1
+    awk -F '\t' -v name="$1" '($1 == "label" || $1 == "push button") && $2 == name && $3 != "" { print $3; found = 1; exit }
+        END { exit !found }' <<<"$controls"
+}
+
+# Whether the caption of field $1 is $2.
+caption_is() { [ "$(caption_of "$1")" = "$2" ]; }
+
+# Whether the Time field's caption is a time, and another than $1 if given; the caption
+# is left in TIME_CAPTION.
+time_caption_other_than() {
+    TIME_CAPTION=$(caption_of Time) && [[ "$TIME_CAPTION" =~ ^[0-9]{2}.[0-9]{2}.[0-9]{2}$ ]] \
+        && [ "$TIME_CAPTION" != "${1:-}" ]
+}
+
 # Starts the StatusNotifierItem host of the tests on the session bus; it logs the items'
 # registrations to $WATCHER_LOG.
 start_sni_watcher() {

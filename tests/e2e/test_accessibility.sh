@@ -8,19 +8,10 @@
 # Alt+F4. Each step waits for the focus that AT-SPI reports.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require xdotool
-[ -x /usr/libexec/at-spi-bus-launcher ] && /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || {
-    [ "${CI:-}" = "true" ] && fail "at-spi2-core or python3-pyatspi is not installed"
-    echo "at-spi2-core or python3-pyatspi is not installed"
-    exit 77
-}
 start_display
-start_session_bus
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/atspi.log" 2>&1 &
-PIDS+=("$!")
-# Qt speaks to the accessibility bus only when asked to, or when a screen reader runs.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility_bus
 
-probe() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi_probe.py" "$@"; }
+probe() { atspi_probe "$@"; }
 controls_include() { probe controls >"$WORK/controls" && grep -q "^$1"$'\t'"$2"$'\t' "$WORK/controls"; }
 focus_is() { [ "$(probe focused)" = "$1"$'\t'"$2" ]; }
 # Presses a key, then waits for the focus to reach a control ($2 role, $3 name).

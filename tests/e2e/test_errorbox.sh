@@ -6,8 +6,9 @@
 # minute reached while the box is open launches the program line mended meanwhile and
 # ends the application, box and all, without anyone pressing OK.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require xdotool convert import
+require xdotool
 start_display
+start_accessibility_bus
 
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
 export SOLVANE_RECORDER_LINGER_MS=500
@@ -46,23 +47,16 @@ STORE
 SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
 wait_for_box
-# The clock window behind the box: the shown time changes, once and again, with the box
-# open. The clock window, stored at 200,120, is looked at on the screen.
+# The clock window behind the box, at its stored place 200,120: the shown time, read as
+# a screen reader reads it, changes, once and again, with the box open.
 wait_for 10 window_at_stored_place || fail "the clock window is not at 200,120; windows: $(window_names)"
-time_field="65x20+256+160"
+wait_for 10 time_caption_other_than || fail "no time shown under the box: '$(caption_of Time)'"
+first=$TIME_CAPTION
+wait_for 10 time_caption_other_than "$first" || fail "the shown time stood still at $first under the error box"
+second=$TIME_CAPTION
+wait_for 10 time_caption_other_than "$second" || fail "the shown time stood still at $second after one tick under the box"
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/errorbox.png"
-# Whether a new screenshot $1 shows a time, lime text on black, in the time field.
-time_shown() {
-    screenshot "$1"
-    region_has_colours "$1" "$time_field" lime black
-}
-# Whether a new screenshot $2 shows another time than screenshot $1.
-time_ticked() {
-    time_shown "$2" && region_differs "$1" "$2" "$time_field"
-}
-wait_for 10 time_shown "$WORK/first.png" || fail "no time shown under the box"
-wait_for 10 time_ticked "$WORK/first.png" "$WORK/second.png" || fail "the shown time stood still under the error box"
-wait_for 10 time_ticked "$WORK/second.png" "$shot" || fail "the shown time stood still after one tick under the box"
+screenshot "$shot"
 echo "screenshot: $shot"
 # Two ticks or more under the box, and still one report.
 [ "$(log_count "'abc' is not a valid integer value")" -eq 1 ] || fail "the bad hour was not reported exactly once"

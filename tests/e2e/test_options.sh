@@ -8,6 +8,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require xdotool convert import
 start_display
+start_accessibility_bus
 
 shots="${SOLVANE_SCREENSHOT_DIR:-$WORK}"
 # Start times two and three hours away, so nothing is launched.
@@ -56,7 +57,8 @@ active_window_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 start_solvane
 wait_for 10 clock_window_at 100,100 || fail "the clock window is at $(clock_window_position), not at 100,100"
-wait_for 10 clock_field_drawn "$START_FIELD" "$WORK/before.png" || fail "the clock window shows no start time"
+wait_for 10 caption_is "Start time" "$(printf %02d "$hour"):05" \
+    || fail "the clock window's start time is '$(caption_of "Start time")', not the stored one"
 
 xdotool mousemove --window "$SOLVANE_WINDOW" 88 90 click 1
 dialog=$(wait_for_dialog Options)
@@ -97,12 +99,9 @@ store_has "dir=\"$WORK/programs\"" || fail "dir changed: $(cat "$store")"
 # The dialog's position goes back where it came from (the section keeps its first spelling).
 store_has 'left="320"' 'top="150"' || fail "the dialog's position was not kept: $(cat "$store")"
 
-# The clock window shows the new start time at once: its Start field changes, and shows
-# text still.
-start_time_changed() {
-    window_region_changed "$SOLVANE_WINDOW" "$START_FIELD" "$shots/options-closed.png" "$WORK/before.png" \
-        && region_has_colours "$shots/options-closed.png" "$START_FIELD" lime black
-}
-wait_for 10 start_time_changed || fail "the clock window's start time did not change"
+# The clock window shows the new start time at once, as a screen reader reads it.
+newstart=$(printf %02d "$newhour"):07
+wait_for 10 caption_is "Start time" "$newstart" \
+    || fail "the clock window's start time is '$(caption_of "Start time")', not $newstart"
 echo "screenshots: $shots/options-general.png $shots/options-program.png $shots/options-about.png"
 echo "PASS"

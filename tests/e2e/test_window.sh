@@ -7,6 +7,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require xdotool
 start_display
+start_accessibility_bus
 
 # A start time two hours away, so nothing is launched.
 hour=$(hour_away)
@@ -35,11 +36,14 @@ fields_drawn() {
 }
 wait_for 10 fields_drawn || fail "no lime text on black in the fields (screenshot $shot)"
 echo "screenshot: $shot"
-# The shown time changes from one second to the next; the start time stays.
-second="$WORK/window-later.png"
-time_changed() { window_region_changed "$SOLVANE_WINDOW" "$TIME_FIELD" "$second" "$shot"; }
-wait_for 5 time_changed || fail "the Time field did not change"
-! region_differs "$shot" "$second" "$START_FIELD" || fail "the Start field changed with the time"
+# The shown time, read as a screen reader reads it, changes from one second to the next;
+# the start time stays the stored one.
+start=$(printf %02d "$hour"):05
+wait_for 10 time_caption_other_than || fail "the Time field's caption is not a time: '$(caption_of Time)'"
+first=$TIME_CAPTION
+caption_is "Start time" "$start" || fail "the Start field's caption is '$(caption_of "Start time")', not $start"
+wait_for 5 time_caption_other_than "$first" || fail "the Time field's caption stayed $first"
+caption_is "Start time" "$start" || fail "the Start field changed with the time to '$(caption_of "Start time")'"
 kill -0 "$pid" || fail "solvane ended"
 [ "$(store_digest)" = "$before" ] || fail "start-up changed the store"
 echo "PASS"
