@@ -100,5 +100,9 @@ Platform& platform();
 // Replaces the platform (tests); returns the previous one.
 std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement);
 
+// The real platform of this operating system, made at the first use of platform();
+// each of platform/linux/ and platform/windows/ defines it.
+std::unique_ptr<Platform> makeNativePlatform();
+
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;

@@ -10,14 +10,12 @@
 #include "platform/linux/PathProbe.h"
 #include "platform/linux/ShellOpen.h"
 #include "platform/linux/TimeZoneWatch.h"
-#include "platform/text/ErrorLine.h"
+#include "platform/MessageBoxes.h"
 
 #include <chrono>
 #include <cstdio>
 #include <mutex>
-#include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <thread>
@@ -106,44 +104,14 @@ void LinuxPlatform::withdrawNotification(quint32 id)
         service->withdraw(id);
 }
 
-namespace {
-
-// A text may carry a value of the user's own, such as a stored path thousands of
-// characters long: the box would grow past the screen and hide its button. A long word
-// keeps its start and its end in the box; standard error has the whole text.
-QString errorBoxText(const QString& text)
-{
-    constexpr qsizetype LongestWord = 80;
-    constexpr qsizetype KeptEachSide = 38;
-    QStringList words = text.split(QLatin1Char(' '));
-    for (QString& word : words)
-        if (word.size() > LongestWord)
-            word = word.left(KeptEachSide) + QChar(0x2026) + word.right(KeptEachSide);
-    return words.join(QLatin1Char(' '));
-}
-
-}
-
 void LinuxPlatform::reportError(const QString& text)
 {
-    writeErrorLine(QCoreApplication::applicationName() + QLatin1String(": ") + text);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    // Whether to show a text again is decided above the platform, by reportError().
-    QMessageBox box(
-        QMessageBox::Critical, QApplication::applicationDisplayName(), errorBoxText(text), QMessageBox::Ok);
-    box.exec();
+    showErrorBox(text);
 }
 
 void LinuxPlatform::showMessage(const QString& text)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        writeErrorLine(QCoreApplication::applicationName() + QLatin1String(": ") + text);
-        return;
-    }
-    // Without a parent the box is centred on the screen.
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
-    box.exec();
+    showMessageBox(text);
 }
 
 QString LinuxPlatform::programDirectory() const
@@ -158,25 +126,7 @@ bool LinuxPlatform::systemTrayAvailable() const
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-namespace {
-
-// The platform behind platform(): the real one, until a test replaces it.
-std::unique_ptr<Platform>& current()
+std::unique_ptr<Platform> makeNativePlatform()
 {
-    static std::unique_ptr<Platform> instance = std::make_unique<LinuxPlatform>();
-    return instance;
-}
-
-}
-
-Platform& platform()
-{
-    return *current();
-}
-
-std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement)
-{
-    std::unique_ptr<Platform> previous = std::move(current());
-    current() = std::move(replacement);
-    return previous;
+    return std::make_unique<LinuxPlatform>();
 }

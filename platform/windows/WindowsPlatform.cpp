@@ -3,12 +3,12 @@
 
 #include "platform/windows/WindowsPlatform.h"
 
+#include "platform/MessageBoxes.h"
 #include "platform/windows/WindowsSecondTicker.h"
 
 #include <cstdio>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <shellapi.h>
@@ -40,20 +40,6 @@ void writeError(const QString& text)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
     std::fflush(stderr);
-}
-
-// A text may carry a value of the user's own, such as a stored path thousands of
-// characters long: the box would grow past the screen and hide its button. A long word
-// keeps its start and its end in the box; standard error has the whole text.
-QString errorBoxText(const QString& text)
-{
-    constexpr qsizetype LongestWord = 80;
-    constexpr qsizetype KeptEachSide = 38;
-    QStringList words = text.split(QLatin1Char(' '));
-    for (QString& word : words)
-        if (word.size() > LongestWord)
-            word = word.left(KeptEachSide) + QChar(0x2026) + word.right(KeptEachSide);
-    return words.join(QLatin1Char(' '));
 }
 
 }
@@ -95,22 +81,12 @@ void WindowsPlatform::withdrawNotification(quint32 id)
 
 void WindowsPlatform::reportError(const QString& text)
 {
-    writeError(text);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    QMessageBox box(
-        QMessageBox::Critical, QApplication::applicationDisplayName(), errorBoxText(text), QMessageBox::Ok);
-    box.exec();
+    showErrorBox(text);
 }
 
 void WindowsPlatform::showMessage(const QString& text)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        writeError(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
-    box.exec();
+    showMessageBox(text);
 }
 
 QString WindowsPlatform::programDirectory() const
@@ -123,25 +99,7 @@ bool WindowsPlatform::systemTrayAvailable() const
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-namespace {
-
-// The platform behind platform(): the real one, until a test replaces it.
-std::unique_ptr<Platform>& current()
+std::unique_ptr<Platform> makeNativePlatform()
 {
-    static std::unique_ptr<Platform> instance = std::make_unique<WindowsPlatform>();
-    return instance;
-}
-
-}
-
-Platform& platform()
-{
-    return *current();
-}
-
-std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement)
-{
-    std::unique_ptr<Platform> previous = std::move(current());
-    current() = std::move(replacement);
-    return previous;
+    return std::make_unique<WindowsPlatform>();
 }
