@@ -44,6 +44,9 @@ TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
 TEST_PACKAGES+=(clang-format)
 # A private session bus and the StatusNotifierItem host of the tray checks (Python).
 TEST_PACKAGES+=(dbus dbus-bin python3 python3-dbus python3-gi)
+# dbus-launch, which libdbus runs to start a session bus where none is: the check that
+# Solvane has none started (tests/e2e/test_no_session_bus.sh) needs it there to mean anything.
+TEST_PACKAGES+=(dbus-x11)
 # The accessibility bus and the screen reader's view of the windows (AT-SPI, from Python).
 TEST_PACKAGES+=(at-spi2-core python3-pyatspi)
 # Debian's notification server for the desktop notices' checks, and libfaketime to move
