@@ -76,6 +76,9 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip python3 xvfb x
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
 BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3 valgrind)
+# xprop and xwininfo, with which scripts/x11-lib.sh (shared with the end-to-end tests)
+# reads a window's state and, when a run fails, whether the display still answers.
+BENCH_PACKAGES+=(x11-utils)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {
