@@ -50,8 +50,9 @@ TEST_PACKAGES+=(dbus-x11)
 # The accessibility bus and the screen reader's view of the windows (AT-SPI, from Python).
 TEST_PACKAGES+=(at-spi2-core python3-pyatspi)
 # Debian's notification server for the desktop notices' checks, and libfaketime to move
-# Solvane's clock over a start minute.
-TEST_PACKAGES+=(dunst faketime)
+# Solvane's clock over a start minute. dunstctl reads dunst's history with systemd's busctl,
+# which a fresh Debian (debootstrap minbase, a container) does not have.
+TEST_PACKAGES+=(dunst faketime systemd)
 # Xfce's panel, a real StatusNotifierItem host that shows an item's exported menu, and
 # xfconfd, from which it reads its settings.
 TEST_PACKAGES+=(xfce4-panel xfconf)
