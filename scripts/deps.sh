@@ -73,6 +73,9 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip python3 xvfb x
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
 BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3 valgrind)
+# The launch bench's payload is linked static (libc.a); its display has a window manager,
+# which xprop shows to have started.
+BENCH_PACKAGES+=(libc6-dev openbox x11-utils)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {
