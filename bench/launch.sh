@@ -191,34 +191,36 @@ series=("floor (C, posix_spawn)=$OUT/floor.ms" "Solvane, small store=$OUT/small.
 [ -z "$USE_ATD" ] || series+=("atd=$OUT/atd.ms")
 stats --diff ms "${series[@]}"
 echo
-echo "Each round, ms after the minute, and Solvane's launch minus the floor's of the same minute"
+echo "Each round, ms after the minute, and each launch minus the floor's of the same minute"
 /usr/bin/python3 - "$OUT/rounds" "$USE_ATD" <<'PY'
 import statistics
 import sys
 
 rows = [line.split() for line in open(sys.argv[1])]
-with_atd = bool(sys.argv[2])
-head = f"{'round':>5} {'minute':>6} {'load':>5} {'RSS MB small/10 MB':>18} {'floor':>8} {'small':>8} {'10 MB':>8}"
-head += f" {'atd':>8}" if with_atd else ""
-print(head + f"   {'small-floor':>11} {'10 MB-floor':>11}")
+names = ["small", "10 MB"] + (["atd"] if sys.argv[2] else [])
+head = f"{'round':>5} {'minute':>6} {'load':>5} {'RSS MB small/10 MB':>18} {'floor':>8}"
+head += "".join(f" {name:>8}" for name in names)
+print(head + "  " + "".join(f" {name + '-floor':>11}" for name in names))
 value = lambda text: None if text == "-" else float(text)
-diffs = {"small": [], "large": []}
+diffs = {name: [] for name in names}
 for row in rows:
     number, minute, load, small_rss, large_rss = row[:5]
-    floor, small, large = (value(t) for t in row[5:8])
-    cells = "".join(f" {t:>8}" for t in row[5:])
-    line = f"{number:>5} {minute:>6} {load:>5} {small_rss + ' / ' + large_rss:>18}{cells}   "
-    for name, ms in (("small", small), ("large", large)):
+    floor = value(row[5])
+    line = f"{number:>5} {minute:>6} {load:>5} {small_rss + ' / ' + large_rss:>18}"
+    line += "".join(f" {t:>8}" for t in row[5:]) + "  "
+    for name, text in zip(names, row[6:]):
+        ms = value(text)
         if floor is None or ms is None:
             line += f" {'-':>11}"
             continue
         diffs[name].append(ms - floor)
         line += f" {ms - floor:>+11.2f}"
     print(line)
-for name, label in (("small", "small store"), ("large", "10 MB store")):
+labels = {"small": "Solvane with a small store", "10 MB": "Solvane with a 10 MB store", "atd": "atd"}
+for name in names:
     d = sorted(diffs[name])
     if d:
-        print(f"Solvane with a {label} minus the floor, same minute: median {statistics.median(d):+.2f} ms "
+        print(f"{labels[name]} minus the floor, same minute: median {statistics.median(d):+.2f} ms "
               f"(min {d[0]:+.2f}, max {d[-1]:+.2f}; rounds: {len(d)})")
 PY
 for size in small large; do
