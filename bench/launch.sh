@@ -15,7 +15,6 @@
 # clock; it appends the time to the file its argument names.
 # Each round waits for the next real minute: the machine's clock is never changed.
 #   bench/launch.sh [--rounds N] [--no-atd]     (default 3 rounds; a bare N is --rounds N)
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 ROUNDS=3
 USE_ATD=1
 while [ $# -gt 0 ]; do
@@ -42,6 +41,8 @@ if ! [[ "$ROUNDS" =~ ^[1-9][0-9]*$ ]]; then
     echo "bench/launch.sh: the number of rounds must be a whole number above 0, not '$ROUNDS'" >&2
     exit 2
 fi
+# Sourced after the arguments are read: its clean-up reports any other exit as a failure.
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The Solvanes start this many seconds before the minute; a round needs a little more.
 START_AHEAD=12
 LEAD=15
