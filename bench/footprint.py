@@ -5,8 +5,12 @@
 """Footprint of running programs from /proc: RSS and PSS, then processor time and
 wake-ups (context switches of all threads) over an idle interval.
   footprint.py [--rss-to=NAME] SECONDS NAME=PID...
+  footprint.py --wakeups SECONDS NAME=PID...
 The first program is the reference of the ratios; --rss-to adds the RSS of each to that
-of the program NAME."""
+of the program NAME. --wakeups prints only the wake-ups, of each program and of each of
+its threads by name: the voluntary context switches (each a sleep that ended), the
+nonvoluntary ones (taken off a processor while it could run) and their sum, and the
+times it was put on a processor (the third field of schedstat)."""
 import os
 import sys
 import time
@@ -22,28 +26,71 @@ def memory(pid):
     return values["Rss"], values["Pss"]
 
 
-def threads(pid):
-    """Per thread: (name, processor ns, context switches)."""
+def thread_counts(pid):
+    """Per thread: (name, processor ns, voluntary and nonvoluntary context switches, runs)."""
     result = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                ns = int(f.read().split()[0])
-            switches = 0
+                ns, _, runs = (int(field) for field in f.read().split()[:3])
+            switches = {}
             with open(f"/proc/{pid}/task/{tid}/status") as f:
                 for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        switches += int(line.split()[1])
+                    key, _, value = line.partition(":")
+                    if key in ("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"):
+                        switches[key] = int(value)
             with open(f"/proc/{pid}/task/{tid}/comm") as f:
                 name = f.read().strip()
         except FileNotFoundError:
             continue
-        result[tid] = (name, ns, switches)
+        result[tid] = (name, ns, switches["voluntary_ctxt_switches"], switches["nonvoluntary_ctxt_switches"], runs)
     return result
+
+
+def threads(pid):
+    """Per thread: (name, processor ns, context switches)."""
+    return {tid: (name, ns, vol + nonvol) for tid, (name, ns, vol, nonvol, _) in thread_counts(pid).items()}
+
+
+def wakeups(seconds, programs):
+    """Prints the wake-ups a second of each program and of each of its threads, by name
+    (threads of one name summed, their number given; the main thread apart); a thread
+    that started during the interval counts from zero, one that ended during it not at
+    all."""
+    before = {name: thread_counts(pid) for name, pid in programs}
+    time.sleep(seconds)
+    after = {name: thread_counts(pid) for name, pid in programs}
+    heads = ["voluntary", "nonvol.", "sum", "runs"]
+    width = max(40, max(len(name) for name, _ in programs) + 16)
+    print(f"{'wake-ups a second':<{width}}" + "".join(f"{h:>11}" for h in heads))
+    for name, pid in programs:
+        by_name = {}
+        for tid in set(before[name]) | set(after[name]):
+            b = before[name].get(tid)
+            a = after[name].get(tid, b)
+            b = b or (a[0], 0, 0, 0, 0)
+            label = f"{a[0]} (main thread)" if tid == pid else a[0]
+            counts = by_name.setdefault(label, [0, 0, 0, 0])
+            counts[0] += 1
+            counts[1] += a[2] - b[2]
+            counts[2] += a[3] - b[3]
+            counts[3] += a[4] - b[4]
+        total = [sum(c[i] for c in by_name.values()) for i in range(4)]
+
+        def row(label, c):
+            rates = [c[1] / seconds, c[2] / seconds, (c[1] + c[2]) / seconds, c[3] / seconds]
+            return f"{label:<{width}}" + "".join(f"{r:>11.2f}" for r in rates)
+
+        print(row(f"{name} (threads: {total[0]})", total))
+        for thread, c in sorted(by_name.items(), key=lambda item: -(item[1][1] + item[1][2])):
+            print(row(f"  {thread}" + (f" (x{c[0]})" if c[0] > 1 else ""), c))
 
 
 def main():
     args = sys.argv[1:]
+    if args and args[0] == "--wakeups":
+        wakeups(float(args[1]), [spec.split("=", 1) for spec in args[2:]])
+        return
     rss_to = None
     if args and args[0].startswith("--rss-to="):
         rss_to = args.pop(0).split("=", 1)[1]

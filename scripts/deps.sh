@@ -80,6 +80,8 @@ BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc pyt
 # xprop and xwininfo, with which scripts/x11-lib.sh (shared with the end-to-end tests)
 # reads a window's state and, when a run fails, whether the display still answers.
 BENCH_PACKAGES+=(x11-utils)
+# The launch bench's payload is linked static (libc.a); its display has a window manager.
+BENCH_PACKAGES+=(libc6-dev openbox)
 
 # Configures and builds in $1; further arguments name the targets (default: everything).
 build_solvane() {
