@@ -3,43 +3,43 @@
 
 #include "app/LaunchWatchdog.h"
 
-#include "app/Tick.h"
 #include "platform/Application.h"
 #include "platform/Platform.h"
 #include "platform/text/ErrorLine.h"
-#include "platform/text/TimeFormat.h"
+#include "settings/Schedule.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 
-LaunchWatchdog::LaunchWatchdog(QObject* context, std::function<bool()> launch, std::function<void()> close)
+LaunchWatchdog::LaunchWatchdog(
+    QObject* context, const Schedule& schedule, std::function<bool()> launch, std::function<void()> close)
     : m_context(context)
+    , m_schedule(schedule)
     , m_launch(std::move(launch))
     , m_close(std::move(close))
 {
+    m_observation = QObject::connect(&schedule, &Schedule::startTimeChanged, [this] { startTimeChanged(); });
+    startTimeChanged();
     m_ticker = platform().createThreadTicker(CheckDelayMsecs, [this] { check(); });
 }
 
 LaunchWatchdog::~LaunchWatchdog()
 {
+    QObject::disconnect(m_observation);
     m_ticker.reset();
 }
 
-void LaunchWatchdog::setStartTime(const QString& alarmHour, const QString& alarmMinute)
+void LaunchWatchdog::startTimeChanged()
 {
+    const std::optional<int> minuteOfDay = m_schedule.minuteOfDay();
     const std::lock_guard lock(m_mutex);
-    m_alarmHour = alarmHour;
-    m_alarmMinute = alarmMinute;
-    m_startTimeKnown = true;
+    m_startMinuteOfDay = minuteOfDay;
 }
 
-void LaunchWatchdog::guiTicked(const QString& alarmHour, const QString& alarmMinute)
+void LaunchWatchdog::guiTicked()
 {
     const std::lock_guard lock(m_mutex);
-    m_alarmHour = alarmHour;
-    m_alarmMinute = alarmMinute;
-    m_startTimeKnown = true;
     ++m_guiTicks;
 }
 
@@ -59,11 +59,10 @@ void LaunchWatchdog::stop()
 
 void LaunchWatchdog::check()
 {
-    QString alarmHour;
-    QString alarmMinute;
+    int startMinuteOfDay = 0;
     {
         const std::lock_guard lock(m_mutex);
-        if (m_stopped || !m_startTimeKnown)
+        if (m_stopped || !m_startMinuteOfDay)
             return;
         // Counted only once the GUI thread has ticked: its start-up is no missed tick.
         const bool missed = m_checkedOnce && m_guiTicks > 0 && m_guiTicks == m_ticksAtLastCheck;
@@ -71,20 +70,15 @@ void LaunchWatchdog::check()
         m_checkedOnce = true;
         if (!missed)
             return;
-        alarmHour = m_alarmHour;
-        alarmMinute = m_alarmMinute;
+        startMinuteOfDay = *m_startMinuteOfDay;
     }
     if (m_launchClaimed)
         return;
-    // The hour and the minute stand where the tick takes them, whatever the separator.
-    const QString clockText = formatClockText(platform().currentTime(), QLatin1Char(':'));
-    try {
-        if (!startTimeReached(clockText.mid(0, 2), clockText.mid(3, 2), alarmHour, alarmMinute))
-            return;
-    } catch (...) {
-        // A start time that is no whole number never matches; the tick reports it.
+    // A start time that is no time of day never matches; the tick reports one that is no
+    // whole number.
+    const QTime clock = platform().currentTime();
+    if (clock.hour() * 60 + clock.minute() != startMinuteOfDay)
         return;
-    }
     try {
         if (!m_launch())
             return;

@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <QString>
+#include <optional>
+#include <QMetaObject>
 
 class QObject;
+class Schedule;
 class ThreadTicker;
 
 // The launch does not depend on the display. The clock window's tick runs on the GUI
@@ -24,15 +26,14 @@ class LaunchWatchdog {
 public:
     // launch: reads the program line, claims the launch (claimLaunch) and launches; false when
     // the claim went to the tick. It runs on the watch's thread and may raise. close: closes
-    // the window after such a launch, posted to the context's thread. The context outlives
-    // the watch.
-    LaunchWatchdog(QObject* context, std::function<bool()> launch, std::function<void()> close);
+    // the window after such a launch, posted to the context's thread. The watch follows the
+    // schedule's start time. The context and the schedule outlive the watch.
+    LaunchWatchdog(QObject* context, const Schedule& schedule, std::function<bool()> launch,
+        std::function<void()> close);
     ~LaunchWatchdog();
 
-    // GUI thread: once the start time is known, and at every tick before its comparison,
-    // with the start hour and minute that the tick compares with.
-    void setStartTime(const QString& alarmHour, const QString& alarmMinute);
-    void guiTicked(const QString& alarmHour, const QString& alarmMinute);
+    // GUI thread: at every tick, before its comparison.
+    void guiTicked();
 
     // Either thread, right before a launch: true for the one caller that may launch. The
     // process then ends within EndDeadlineMsecs, by itself or by force.
@@ -51,14 +52,18 @@ public:
     static constexpr int CheckDelayMsecs = 300;
 
 private:
+    // GUI thread: the schedule's start time changed.
+    void startTimeChanged();
+
     QObject* m_context;
+    const Schedule& m_schedule;
     std::function<bool()> m_launch;
     std::function<void()> m_close;
+    QMetaObject::Connection m_observation;
 
     std::mutex m_mutex;
-    QString m_alarmHour;
-    QString m_alarmMinute;
-    bool m_startTimeKnown = false;
+    // The start minute in minutes after midnight, as the schedule last gave it.
+    std::optional<int> m_startMinuteOfDay;
     bool m_stopped = false;
     quint64 m_guiTicks = 0;
     // Only the watch's thread reads and writes these.
