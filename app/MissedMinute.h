@@ -27,7 +27,7 @@ bool startMinuteMissed(const QDateTime& previousTick, const QDateTime& tick, int
 // answered, replaced by a newer one, or when the watch ends.
 class MissedMinute {
 public:
-    // The schedule outlives the watch.
+    // The schedule outlives it.
     MissedMinute(const Schedule& schedule, std::function<void()> openNow);
     ~MissedMinute();
     MissedMinute(const MissedMinute&) = delete;

@@ -50,7 +50,7 @@ public:
     OptionsTargets optionsTargets();
     // The start time and program line this window works from, loaded by FormCreate; the
     // captions Start and Prog show it.
-    Schedule& schedule() const { return *m_schedule; }
+    Schedule& schedule() { return *m_schedule; }
 
     QColor color() const;
     void setColor(const QColor& color);
