@@ -3,9 +3,8 @@
 
 #include "app/MissedMinute.h"
 
-#include "platform/Errors.h"
 #include "platform/Platform.h"
-#include "platform/text/WholeNumber.h"
+#include "settings/Schedule.h"
 
 #include <cstdio>
 #include <QCoreApplication>
@@ -48,8 +47,8 @@ bool startMinuteMissed(const QDateTime& previousTick, const QDateTime& tick, int
     return start + MinuteMsecs <= after;
 }
 
-MissedMinute::MissedMinute(std::function<QString()> programLine, std::function<void()> openNow)
-    : m_programLine(std::move(programLine))
+MissedMinute::MissedMinute(const Schedule& schedule, std::function<void()> openNow)
+    : m_schedule(schedule)
     , m_openNow(std::move(openNow))
 {
 }
@@ -60,21 +59,17 @@ MissedMinute::~MissedMinute()
     withdraw();
 }
 
-void MissedMinute::tick(const QDateTime& now, const QString& alarmHour, const QString& alarmMinute)
+void MissedMinute::tick(const QDateTime& now)
 {
     const QDateTime previous = std::exchange(m_previousTick, now);
     if (!previous.isValid())
         return;
-    int hour = 0;
-    int minute = 0;
-    try {
-        hour = strToInt(alarmHour);
-        minute = strToInt(alarmMinute);
-    } catch (const ConvertError&) {
+    const std::optional<qint32> hour = m_schedule.hour().number();
+    const std::optional<qint32> minute = m_schedule.minute().number();
+    if (!hour || !minute)
         return;
-    }
-    if (startMinuteMissed(previous, now, hour, minute))
-        offer(hour, minute, previous, now);
+    if (startMinuteMissed(previous, now, *hour, *minute))
+        offer(*hour, *minute, previous, now);
 }
 
 void MissedMinute::offer(int hour, int minute, const QDateTime& from, const QDateTime& to)
@@ -83,7 +78,7 @@ void MissedMinute::offer(int hour, int minute, const QDateTime& from, const QDat
     const QString start = startTimeText(hour, minute);
     Notification notification;
     notification.summary = QCoreApplication::translate("MissedMinute", "Missed %1").arg(start);
-    notification.body = m_programLine().trimmed();
+    notification.body = m_schedule.programLine().trimmed();
     notification.actions
         = { { QString::fromLatin1(OpenKey), QCoreApplication::translate("MissedMinute", "Open now") },
               { QString::fromLatin1(DismissKey), QCoreApplication::translate("MissedMinute", "Dismiss") } };

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+class Schedule;
+
 // A start minute that no tick fell within (the computer asleep, the clock set forward)
 // is offered to the user, never launched on its own.
 
@@ -18,21 +20,22 @@
 // a start time that is no time of day is never missed.
 bool startMinuteMissed(const QDateTime& previousTick, const QDateTime& tick, int startHour, int startMinute);
 
-// Watches the ticks for a missed start minute and offers it: a desktop notification
-// "Missed hh:mm" with the program line and the actions "Open now" and "Dismiss", or,
+// Watches the ticks for a missed start minute of the schedule and offers it: a desktop
+// notification "Missed hh:mm" with the program line and the actions "Open now" and "Dismiss", or,
 // without a notification service, one line on standard error. "Open now" runs openNow;
 // otherwise the clock waits for the next start minute. The offer is withdrawn when it is
 // answered, replaced by a newer one, or when the watch ends.
 class MissedMinute {
 public:
-    MissedMinute(std::function<QString()> programLine, std::function<void()> openNow);
+    // The schedule outlives it.
+    MissedMinute(const Schedule& schedule, std::function<void()> openNow);
     ~MissedMinute();
     MissedMinute(const MissedMinute&) = delete;
     MissedMinute& operator=(const MissedMinute&) = delete;
 
-    // Called at every tick with the tick's local date and time and the start time's texts;
-    // texts that are no whole numbers miss nothing (the tick reports them). Raises nothing.
-    void tick(const QDateTime& now, const QString& alarmHour, const QString& alarmMinute);
+    // Called at every tick with the tick's local date and time. A start time that is no
+    // whole number misses nothing (the tick reports it). Raises nothing.
+    void tick(const QDateTime& now);
 
     // The keys of the offer's actions.
     static constexpr const char* OpenKey = "open";
@@ -42,7 +45,7 @@ private:
     void offer(int hour, int minute, const QDateTime& from, const QDateTime& to);
     void withdraw();
 
-    std::function<QString()> m_programLine;
+    const Schedule& m_schedule;
     std::function<void()> m_openNow;
     QDateTime m_previousTick;
     quint32 m_offer = 0;

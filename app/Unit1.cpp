@@ -20,6 +20,7 @@
 #include "platform/text/TimeFormat.h"
 #include "platform/widgets/PaletteColor.h"
 #include "platform/widgets/WidgetFont.h"
+#include "settings/Schedule.h"
 #include "settings/Settings.h"
 
 #include <cstdio>
@@ -33,8 +34,6 @@
 #include <QWindow>
 
 TForm1* Form1 = nullptr;
-QString AlarmHour;
-QString AlarmMinute;
 QString ClockText;
 QString ClockHour;
 QString ClockMinute;
@@ -43,6 +42,7 @@ using namespace SettingsTable;
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_schedule(new Schedule(this))
     , m_timeSeparator(systemTimeSeparator())
 {
     Form1 = this;
@@ -66,15 +66,19 @@ TForm1::TForm1(QWidget* parent)
     PopupMenu1->addAction(About1);
     PopupMenu1->addAction(Close1);
     connectChrome();
+    connect(m_schedule, &Schedule::startTimeChanged, this,
+        [this] { Start->setText(m_schedule->startCaption()); });
+    connect(
+        m_schedule, &Schedule::programChanged, this, [this] { Prog->setText(m_schedule->programLine()); });
 
-    m_missedMinute = std::make_unique<MissedMinute>(
-        [this] { return Prog->text(); }, [this] { runReported([this] { startProgram(); }); });
+    m_missedMinute
+        = std::make_unique<MissedMinute>(*m_schedule, [this] { runReported([this] { startProgram(); }); });
     Timer1 = platform().createSecondTicker(this);
     connect(Timer1, &SecondTicker::timeout, this, &TForm1::handleTick);
     Timer1->start();
     m_watchdogStore = std::make_unique<TRegIniFile>(StoreName);
     m_watchdog = std::make_unique<LaunchWatchdog>(
-        this, [this] { return launchProgram(*m_watchdogStore); },
+        this, *m_schedule, [this] { return launchProgram(*m_watchdogStore); },
         [this] {
             removeTrayIcon();
             close();
@@ -93,7 +97,6 @@ TForm1::TForm1(QWidget* parent)
     Start->setFocus();
 
     FormCreate();
-    m_watchdog->setStartTime(AlarmHour, AlarmMinute);
     m_created = true;
 }
 
@@ -112,8 +115,7 @@ AppearanceTargets TForm1::appearanceTargets() const
 
 OptionsTargets TForm1::optionsTargets()
 {
-    return { Start, Prog, appearanceTargets(), &AlarmHour, &AlarmMinute,
-        SettingsReader(Reader::Dialog, &m_startUpReports) };
+    return { appearanceTargets(), m_schedule, SettingsReader(Reader::Dialog, &m_startUpReports) };
 }
 
 QColor TForm1::color() const
@@ -144,12 +146,17 @@ void TForm1::FormCreate()
         // same text as Prog's tooltip, so it shares that translation. Only shown, never stored.
         const QString file = readText(File, QCoreApplication::translate("TForm1", File.clockWindow.text()));
         const QString params = read.text(Params);
-        Prog->setText(programLine(file, params));
+        m_schedule->setProgram(file, params);
     });
-    read.run([&read] {
-        AlarmHour = read.text(Hour);
-        AlarmMinute = read.text(Min);
+    // A text that cannot be read stays as it was. Padded here already: padding changes no
+    // text's number, so the tick compares as it would with the texts as stored.
+    QString hour = m_schedule->hour().text();
+    QString minute = m_schedule->minute().text();
+    read.run([&] {
+        hour = read.text(Hour);
+        minute = read.text(Min);
     });
+    m_schedule->setStartTime(hour, minute);
     read.run([this, &read] {
         move(x(), read.integer(MainFormTop));
         move(read.integer(MainFormLeft), y());
@@ -159,7 +166,6 @@ void TForm1::FormCreate()
             appearanceTargets(), [&read] { return read.text(TextColor); },
             [&read] { return read.text(BackColor); });
     });
-    Start->setText(padStartTime(AlarmHour, AlarmMinute));
     runReported([this] {
         TrayIconData = new QSystemTrayIcon(windowIcon(), this);
         TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));
@@ -189,13 +195,14 @@ void TForm1::FormClose() { }
 
 void TForm1::Timer1Timer()
 {
-    ClockText = formatClockText(platform().currentTime(), m_timeSeparator);
+    const QTime time = platform().currentTime();
+    ClockText = formatClockText(time, m_timeSeparator);
     Time->setText(ClockText);
     ClockHour = ClockText.mid(0, 2);
     ClockMinute = ClockText.mid(3, 2);
-    m_missedMinute->tick(platform().currentDateTime(), AlarmHour, AlarmMinute);
+    m_missedMinute->tick(platform().currentDateTime());
 
-    if (!startTimeReached(ClockHour, ClockMinute, AlarmHour, AlarmMinute))
+    if (!startTimeReached(time, m_schedule->hour(), m_schedule->minute()))
         return;
     startProgram();
 }
@@ -252,7 +259,7 @@ void TForm1::handleTick()
     // The ticker fires every second on its own, and the error report is left to the event
     // loop: nothing here waits on a modal loop, so the next tick comes on time under an
     // error box, a menu or a dialog.
-    m_watchdog->guiTicked(AlarmHour, AlarmMinute);
+    m_watchdog->guiTicked();
     try {
         Timer1Timer();
     } catch (...) {

@@ -19,6 +19,7 @@ class MissedMinute;
 struct OptionsTargets;
 class QMenu;
 class QSystemTrayIcon;
+class Schedule;
 class SecondTicker;
 class TRegIniFile;
 
@@ -44,9 +45,12 @@ public:
 
     // The controls that ApplyAppearance paints.
     AppearanceTargets appearanceTargets() const;
-    // What the Options dialog's close writes here; its load reports no text that the
+    // What the Options dialog's close sets here; its load reports no text that the
     // start-up has reported.
     OptionsTargets optionsTargets();
+    // The start time and program line this window works from, loaded by FormCreate; the
+    // captions Start and Prog show it.
+    Schedule& schedule() { return *m_schedule; }
 
     QColor color() const;
     void setColor(const QColor& color);
@@ -110,6 +114,7 @@ private:
     QPoint m_dragWindowStart;
     void queueTickErrorReport(const QString& text);
 
+    Schedule* m_schedule;
     std::unique_ptr<MissedMinute> m_missedMinute;
     // The store as the launch watch reads it on its own thread, and the watch.
     std::unique_ptr<TRegIniFile> m_watchdogStore;
@@ -126,8 +131,6 @@ private:
 // The clock window, assigned as soon as the instance exists.
 extern TForm1* Form1;
 
-extern QString AlarmHour;
-extern QString AlarmMinute;
 extern QString ClockText;
 extern QString ClockHour;
 extern QString ClockMinute;

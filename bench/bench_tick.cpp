@@ -10,6 +10,7 @@
 #include "platform/SecondTicker.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/LabelControl.h"
+#include "settings/Schedule.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
 
     TForm1 form;
     // A start time that never comes, so the window keeps ticking.
-    AlarmHour = QStringLiteral("99");
+    form.schedule().setStartTime(QStringLiteral("99"), QStringLiteral("00"));
     std::vector<int> lateness;
     int repeats = 0, skips = 0;
     QTime previous;

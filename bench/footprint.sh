@@ -9,8 +9,9 @@
 #   RSS and PSS 5 s after start, then processor time and wake-ups a second over
 #   IDLE seconds of idle ticking, the three running side by side.
 # Solvane also runs with a stored program directory of 10 000 files and with one of
-# 100 000 sub-folders, for the folder-size rows; RSS at rest and start-up are also given
-# against the minimal Qt 6 widget.
+# 100 000 sub-folders, for the folder-size rows, and with a start time six hours away,
+# which its launch watch sleeps through (the others' start time is no time of day); RSS
+# at rest and start-up are also given against the minimal Qt 6 widget.
 #   bench/footprint.sh [IDLE] [STARTS]     (default 60 10)
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 IDLE="${1:-60}"
@@ -39,6 +40,8 @@ for i in range(100000):
 PY
 files_config="$(folder_config "$WORK/files")"
 folders_config="$(folder_config "$WORK/folders")"
+away_config="$(mktemp -d "$WORK/config.XXXX")"
+printf '[Options]\nhour="%s"\nmin="30"\n' "$((($(date +%-H) + 6) % 24))" >"$away_config/quorvel.ini"
 
 start_to_map() {
     local name="$1"
@@ -66,11 +69,13 @@ XDG_CONFIG_HOME="$files_config" "$BUILD/bin/solvane" 2>>"$WORK/solvane.log" &
 files_pid=$!
 XDG_CONFIG_HOME="$folders_config" "$BUILD/bin/solvane" 2>>"$WORK/solvane.log" &
 folders_pid=$!
+XDG_CONFIG_HOME="$away_config" "$BUILD/bin/solvane" 2>>"$WORK/solvane.log" &
+away_pid=$!
 "$BUILD/bin/minimalqt" &
 minimal_pid=$!
 QT_XCB_NO_MITSHM=1 "$BUILD/bin/minimalqt" --tick &
 ticking_pid=$!
-PIDS+=("$xclock_pid" "$solvane_pid" "$files_pid" "$folders_pid" "$minimal_pid" "$ticking_pid")
+PIDS+=("$xclock_pid" "$solvane_pid" "$files_pid" "$folders_pid" "$away_pid" "$minimal_pid" "$ticking_pid")
 sleep 5
 echo "measuring $IDLE s of idle" >&2
 
@@ -78,6 +83,7 @@ echo
 echo "Footprint under Xvfb ($(nproc) cores): memory 5 s after start, then $IDLE s idle"
 /usr/bin/python3 "$ROOT/bench/footprint.py" --rss-to="minimal Qt 6 widget" "$IDLE" xclock="$xclock_pid" \
     Solvane="$solvane_pid" "Solvane, 10 000 files"="$files_pid" "Solvane, 100 000 folders"="$folders_pid" \
+    "Solvane, start in 6 h"="$away_pid" \
     "minimal Qt 6 widget"="$minimal_pid" "minimal Qt 6, ticking"="$ticking_pid"
 echo
 echo "Start-up to the first mapped window"

@@ -17,6 +17,7 @@
 #include "platform/widgets/LabelControl.h"
 #include "platform/widgets/UpDownControl.h"
 #include "platform/widgets/WidgetFont.h"
+#include "settings/Schedule.h"
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
@@ -241,17 +242,15 @@ void TForm4::FormClose()
     write(File, Edit3->text());
     write(Params, Edit4->text());
     write(Dir, directoryToStore(DirectoryListBox1));
-    m_targets.Prog->setText(programLine(Edit3->text(), Edit4->text()));
+    m_targets.schedule->setProgram(Edit3->text(), Edit4->text());
     write(Hour, Edit2->text());
     write(Min, Edit1->text());
     write(BackColor, ComboBox2->currentText());
     write(TextColor, ComboBox1->currentText());
     write(SkinDir, directoryToStore(DirectoryListBox2));
-    QString& hour = *m_targets.AlarmHour;
-    QString& minute = *m_targets.AlarmMinute;
-    hour = readText(Hour, Edit2->text());
-    minute = readText(Min, Edit1->text());
-    m_targets.Start->setText(padStartTime(hour, minute));
+    const QString hour = readText(Hour, Edit2->text());
+    const QString minute = readText(Min, Edit1->text());
+    m_targets.schedule->setStartTime(hour, minute);
     ApplyAppearance(m_targets.appearance, ComboBox1->currentText(), ComboBox2->currentText());
 }
 

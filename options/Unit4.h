@@ -12,17 +12,14 @@
 #include <QHash>
 #include <QWidget>
 
-class LabelControl;
+class Schedule;
 
-// What a close of the dialog writes outside the store: the clock window's start-time and
-// program captions, the controls ApplyAppearance paints, and the start hour and minute
-// texts that the tick compares with; and the reader of its load.
+// What a close of the dialog sets outside the store: the controls ApplyAppearance paints,
+// and the clock window's schedule (its start time and program line, which the clock
+// window's captions follow); and the reader of its load.
 struct OptionsTargets {
-    LabelControl* Start = nullptr;
-    LabelControl* Prog = nullptr;
     AppearanceTargets appearance;
-    QString* AlarmHour = nullptr;
-    QString* AlarmMinute = nullptr;
+    Schedule* schedule = nullptr;
     // The clock window hands in a reader with the start-up's memory of reported texts, so
     // the load reports no text twice.
     SettingsTable::SettingsReader load { SettingsTable::Reader::Dialog };

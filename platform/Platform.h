@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "platform/ThreadTicker.h"
+#include "platform/WallClockAlarm.h"
 
 #include <functional>
 #include <memory>
@@ -45,12 +45,12 @@ public:
     // A new ticker at every turn of the wall-clock second, owned by the parent; not started.
     virtual SecondTicker* createSecondTicker(QObject* parent) = 0;
 
-    // Runs onTick on a thread of its own at each turn of the wall-clock second, delayMsecs
-    // after it, until the ticker is destroyed. None where the platform has no such thread.
-    virtual std::unique_ptr<ThreadTicker> createThreadTicker(int delayMsecs, std::function<void()> onTick)
+    // An alarm that calls onWake on a thread of its own at the wall-clock instants it is set
+    // to. None where the platform has no such thread.
+    virtual std::unique_ptr<WallClockAlarm> createWallClockAlarm(
+        std::function<void(WallClockAlarm::Wake)> onWake)
     {
-        Q_UNUSED(delayMsecs);
-        Q_UNUSED(onTick);
+        Q_UNUSED(onWake);
         return nullptr;
     }
 

@@ -5,7 +5,7 @@
 
 #include "platform/linux/DesktopNotifications.h"
 #include "platform/linux/LinuxSecondTicker.h"
-#include "platform/linux/LinuxThreadTicker.h"
+#include "platform/linux/LinuxWallClockAlarm.h"
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/PathProbe.h"
 #include "platform/linux/ShellOpen.h"
@@ -31,21 +31,48 @@ QTime LinuxPlatform::currentTime() const
     return localTimeOfDay();
 }
 
+namespace {
+
+// One watch of the time zone for the application's life, made where the event loop exists.
+TimeZoneWatch* timeZoneWatch()
+{
+    static QPointer<TimeZoneWatch> instance;
+    if (!instance && QCoreApplication::instance())
+        instance = new TimeZoneWatch(QCoreApplication::instance());
+    return instance;
+}
+
+// The alarm, told of the time zone's changes for its life.
+class ZoneFollowingAlarm : public LinuxWallClockAlarm {
+public:
+    explicit ZoneFollowingAlarm(std::function<void(Wake)> onWake)
+        : LinuxWallClockAlarm(std::move(onWake))
+    {
+        if (TimeZoneWatch* zone = timeZoneWatch())
+            m_zoneChanges
+                = QObject::connect(zone, &TimeZoneWatch::zoneChanged, zone, [this] { timeZoneChanged(); });
+    }
+    // On the thread of the event loop, which is where the zone watch tells of changes.
+    ~ZoneFollowingAlarm() override { QObject::disconnect(m_zoneChanges); }
+
+private:
+    QMetaObject::Connection m_zoneChanges;
+};
+
+}
+
 SecondTicker* LinuxPlatform::createSecondTicker(QObject* parent)
 {
-    // One watch of the time zone for the application's life, made where the event
-    // loop exists.
-    static QPointer<QObject> zoneWatch;
-    if (!zoneWatch && QCoreApplication::instance())
-        zoneWatch = new TimeZoneWatch(QCoreApplication::instance());
+    timeZoneWatch();
     auto* ticker = new LinuxSecondTicker(parent);
     QObject::connect(ticker, &LinuxSecondTicker::clockChanged, ticker, [] { reloadTimeZone(); });
     return ticker;
 }
 
-std::unique_ptr<ThreadTicker> LinuxPlatform::createThreadTicker(int delayMsecs, std::function<void()> onTick)
+std::unique_ptr<WallClockAlarm> LinuxPlatform::createWallClockAlarm(
+    std::function<void(WallClockAlarm::Wake)> onWake)
 {
-    return std::make_unique<LinuxThreadTicker>(delayMsecs, std::move(onTick));
+    return std::make_unique<ZoneFollowingAlarm>(std::move(onWake));
 }
 
 void LinuxPlatform::endProcessAfter(int msecs)

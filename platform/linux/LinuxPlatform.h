@@ -13,7 +13,8 @@ public:
     QDateTime currentDateTime() const override;
     QTime currentTime() const override;
     SecondTicker* createSecondTicker(QObject* parent) override;
-    std::unique_ptr<ThreadTicker> createThreadTicker(int delayMsecs, std::function<void()> onTick) override;
+    std::unique_ptr<WallClockAlarm> createWallClockAlarm(
+        std::function<void(WallClockAlarm::Wake)> onWake) override;
     void endProcessAfter(int msecs) override;
     bool pathsAnswer(const QStringList& paths, int msecs) const override;
     QString shellExecute(

@@ -32,4 +32,5 @@ void TimeZoneWatch::changed()
     // A replaced file drops out of the watch; watch the new one.
     if (!m_watcher->files().contains(zoneFile))
         m_watcher->addPath(zoneFile);
+    Q_EMIT zoneChanged();
 }

@@ -15,6 +15,10 @@ class TimeZoneWatch : public QObject {
 public:
     explicit TimeZoneWatch(QObject* parent = nullptr);
 
+Q_SIGNALS:
+    // The zone may have changed and has been reloaded.
+    void zoneChanged();
+
 private:
     void changed();
 

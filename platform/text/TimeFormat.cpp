@@ -60,18 +60,6 @@ QString formatClockText(const QTime& time, QChar separator)
     return text;
 }
 
-QString padStartTimeText(const QString& text)
-{
-    return text.size() == 1 ? QLatin1Char('0') + text : text;
-}
-
-QString padStartTime(QString& hour, QString& minute)
-{
-    hour = padStartTimeText(hour);
-    minute = padStartTimeText(minute);
-    return hour + QLatin1Char(':') + minute;
-}
-
 QString programLine(const QString& file, const QString& parameters)
 {
     return file + QLatin1Char(' ') + parameters;

@@ -18,13 +18,5 @@ QChar systemTimeSeparator();
 // "hh:mm:ss" with the given separator in place of each colon: hours 00 to 23 in every locale.
 QString formatClockText(const QTime& time, QChar separator);
 
-// The start hour and minute texts: one exactly one character long gets a "0" in front;
-// any other, the empty text included, is left unchanged.
-QString padStartTimeText(const QString& text);
-
-// Pads the start hour and minute texts in place (padStartTimeText) and returns the
-// start-time caption: the two joined by a literal ':', whatever the locale's separator.
-QString padStartTime(QString& hour, QString& minute);
-
 // The program line of the clock window: the file, one blank and the parameter text.
 QString programLine(const QString& file, const QString& parameters);

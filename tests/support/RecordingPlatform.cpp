@@ -21,11 +21,11 @@ SecondTicker* RecordingPlatform::createSecondTicker(QObject* parent)
     return ticker;
 }
 
-std::unique_ptr<ThreadTicker> RecordingPlatform::createThreadTicker(
-    int delayMsecs, std::function<void()> onTick)
+std::unique_ptr<WallClockAlarm> RecordingPlatform::createWallClockAlarm(
+    std::function<void(WallClockAlarm::Wake)> onWake)
 {
-    Q_UNUSED(delayMsecs);
-    return std::make_unique<ManualThreadTicker>(std::move(onTick), &threadTicker);
+    return std::make_unique<ManualWallClockAlarm>(
+        std::move(onWake), [this] { return currentDateTime().toMSecsSinceEpoch(); }, &alarm);
 }
 
 QString RecordingPlatform::shellExecute(

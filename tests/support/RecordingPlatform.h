@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ManualSecondTicker.h"
-#include "ManualThreadTicker.h"
+#include "ManualWallClockAlarm.h"
 #include "platform/Platform.h"
 
 #include <functional>
@@ -29,8 +29,10 @@ public:
 
     QDateTime currentDateTime() const override;
     SecondTicker* createSecondTicker(QObject* parent) override;
-    // A thread that calls when the test says so, through threadTicker->tick().
-    std::unique_ptr<ThreadTicker> createThreadTicker(int delayMsecs, std::function<void()> onTick) override;
+    // An alarm on the injected clock that calls when the test says so, through
+    // alarm->fireIfDue() and alarm->changeClock().
+    std::unique_ptr<WallClockAlarm> createWallClockAlarm(
+        std::function<void(WallClockAlarm::Wake)> onWake) override;
     // Records the deadline; the process is not ended.
     void endProcessAfter(int msecs) override { endDeadlines.append(msecs); }
     // Records the launch and answers launchFailure.
@@ -63,8 +65,8 @@ public:
     QDateTime now;
     // The ticker made last (the clock window's Timer1).
     QPointer<ManualSecondTicker> ticker;
-    // The thread ticker made last (the clock window's launch watch), while it exists.
-    ManualThreadTicker* threadTicker = nullptr;
+    // The alarm made last (the clock window's launch watch), while it exists.
+    ManualWallClockAlarm* alarm = nullptr;
     QList<int> endDeadlines;
     // Folders whose file system does not answer.
     QStringList silentPaths;

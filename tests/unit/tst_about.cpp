@@ -301,7 +301,7 @@ void TestAbout::optionsPageHasItsOwnPanel()
     TempConfig config;
     QVERIFY(config.isValid());
     TForm1 form1;
-    TForm4 form4({ form1.Start, form1.Prog, form1.appearanceTargets(), &AlarmHour, &AlarmMinute });
+    TForm4 form4({ form1.appearanceTargets(), &form1.schedule() });
     form4.ensureBuilt();
     AboutPanel* page = form4.Panel1;
     QVERIFY(page);

@@ -10,6 +10,7 @@
 #include "platform/text/TimeFormat.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/LabelControl.h"
+#include "settings/Schedule.h"
 #include "settings/Settings.h"
 
 #include <memory>
@@ -248,7 +249,7 @@ void TestClockWindow::startUpFromStore()
     QCOMPARE(form->Start->text(), start);
     QCOMPARE(form->Prog->text(), prog);
     QCOMPARE(form->Time->text(), QString());
-    QCOMPARE(AlarmHour + QLatin1Char(':') + AlarmMinute, start);
+    QCOMPARE(form->schedule().hour().text() + QLatin1Char(':') + form->schedule().minute().text(), start);
     QCOMPARE(form->Start->fontColor(), QColor(0, 255, 0));
     QCOMPARE(form->Start->color(), QColor(0, 0, 0));
     QVERIFY((*m_platform)->errors.isEmpty());
@@ -400,8 +401,7 @@ void TestClockWindow::tick()
     QFETCH(QTime, clock);
     QFETCH(bool, launch);
     auto form = createWindow();
-    AlarmHour = hour;
-    AlarmMinute = minute;
+    form->schedule().setStartTime(hour, minute);
     setClock(clock);
     tick(*form);
     QCOMPARE((*m_platform)->launches.size(), launch ? 1 : 0);
@@ -420,8 +420,10 @@ void TestClockWindow::badStartTimeIsReportedOnce_data()
                                 << "00" << QStringList { "'' is not a valid integer value" };
     QTest::newRow("trailing blank") << "7 "
                                     << "00" << QStringList { "'7 ' is not a valid integer value" };
-    QTest::newRow("bad minute, within its hour") << "07"
-                                                 << "x" << QStringList { "'x' is not a valid integer value" };
+    // As every start time is, padded: a stored "x" is "0x".
+    QTest::newRow("bad minute, within its hour")
+        << "07"
+        << "x" << QStringList { "'0x' is not a valid integer value" };
     QTest::newRow("out of range, no report") << "60"
                                              << "-1" << QStringList {};
 }
@@ -432,8 +434,7 @@ void TestClockWindow::badStartTimeIsReportedOnce()
     QFETCH(QString, minute);
     QFETCH(QStringList, errors);
     auto form = createWindow();
-    AlarmHour = hour;
-    AlarmMinute = minute;
+    form->schedule().setStartTime(hour, minute);
     for (int second = 0; second < 5; ++second) {
         setClock(QTime(7, 0, second));
         tick(*form);
@@ -442,7 +443,7 @@ void TestClockWindow::badStartTimeIsReportedOnce()
     QVERIFY((*m_platform)->launches.isEmpty());
     QCOMPARE(form->Time->text(), formatClockText(QTime(7, 0, 4), systemTimeSeparator()));
     // Another bad text is reported in its turn.
-    AlarmHour = QStringLiteral("zz");
+    form->schedule().setStartTime(QStringLiteral("zz"), minute);
     tick(*form);
     QCOMPARE((*m_platform)->errors.size(), errors.size() + 1);
 }
@@ -488,8 +489,7 @@ void TestClockWindow::launchOnceThenTheApplicationEnds()
 {
     auto form = createWindow();
     form->show();
-    AlarmHour = QStringLiteral("07");
-    AlarmMinute = QStringLiteral("00");
+    form->schedule().setStartTime(QStringLiteral("07"), QStringLiteral("00"));
     setClock(QTime(7, 0, 0));
     QTimer::singleShot(0, [this] { (*m_platform)->ticker->tick(); });
     QCOMPARE(runApplication(), 0);
@@ -532,9 +532,8 @@ void TestClockWindow::launchUnderAStartUpErrorBox()
 void TestClockWindow::tickBeforeTheStartTimeIsReadReportsNothing()
 {
     // The error box of the program line's step comes before the start time is read.
+    // A new window's start time is empty until it is read.
     m_config->writeStore("[Options]\nfile=\"broken\nhour=\"9\"\n");
-    AlarmHour.clear(); // as at program start
-    AlarmMinute.clear();
     (*m_platform)->onReport = [](const QString&) { Form1->handleTick(); };
     auto form = createWindow();
     QCOMPARE((*m_platform)->errors, QStringList { "Invalid data type for 'file'" });
@@ -542,7 +541,7 @@ void TestClockWindow::tickBeforeTheStartTimeIsReadReportsNothing()
     tick(*form);
     QCOMPARE((*m_platform)->errors.size(), 1);
     // A start time that is really bad is still reported, once the window exists.
-    AlarmHour.clear();
+    form->schedule().setStartTime(QString(), form->schedule().minute().text());
     tick(*form);
     QCOMPARE((*m_platform)->errors.last(), QStringLiteral("'' is not a valid integer value"));
 }
@@ -573,8 +572,7 @@ void TestClockWindow::tickGoesOnUnderAModalLoop()
     setClock(QTime(12, 0, 0, 990));
     (*m_platform)->startClock();
     auto form = createWindow();
-    AlarmHour = hour;
-    AlarmMinute = QStringLiteral("00");
+    form->schedule().setStartTime(hour, QStringLiteral("00"));
 
     int dialogs = 0; // dialogs and menus whose loop is running
     if (modal == QLatin1String("error box"))

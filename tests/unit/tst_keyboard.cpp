@@ -79,8 +79,7 @@ void TestKeyboard::cleanup()
 void TestKeyboard::createWindows()
 {
     m_form1 = std::make_unique<TForm1>();
-    m_form4 = std::make_unique<TForm4>(OptionsTargets {
-        m_form1->Start, m_form1->Prog, m_form1->appearanceTargets(), &AlarmHour, &AlarmMinute });
+    m_form4 = std::make_unique<TForm4>(OptionsTargets { m_form1->appearanceTargets(), &m_form1->schedule() });
 }
 
 void TestKeyboard::showDialog()

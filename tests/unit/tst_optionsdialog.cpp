@@ -15,6 +15,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/LabelControl.h"
 #include "platform/widgets/UpDownControl.h"
+#include "settings/Schedule.h"
 #include "settings/Settings.h"
 
 #include <memory>
@@ -125,8 +126,7 @@ void TestOptionsDialog::cleanup()
 void TestOptionsDialog::createWindows()
 {
     m_form1 = std::make_unique<TForm1>();
-    m_form4 = std::make_unique<TForm4>(OptionsTargets {
-        m_form1->Start, m_form1->Prog, m_form1->appearanceTargets(), &AlarmHour, &AlarmMinute });
+    m_form4 = std::make_unique<TForm4>(OptionsTargets { m_form1->appearanceTargets(), &m_form1->schedule() });
     QCOMPARE(Form4, m_form4.get());
     // As the first show does; the checks below look at the lists without showing the dialog.
     m_form4->enterStoredDirectories();
@@ -374,8 +374,8 @@ void TestOptionsDialog::closeWritesTheKeysInOrder()
     QCOMPARE(m_config->readStore(), expected);
     QCOMPARE(m_form1->Start->text(), QStringLiteral("07:00"));
     QCOMPARE(m_form1->Prog->text(), QStringLiteral(" "));
-    QCOMPARE(AlarmHour, QStringLiteral("07"));
-    QCOMPARE(AlarmMinute, QStringLiteral("00"));
+    QCOMPARE(m_form1->schedule().hour().text(), QStringLiteral("07"));
+    QCOMPARE(m_form1->schedule().minute().text(), QStringLiteral("00"));
     // The controls keep their texts.
     QCOMPARE(m_form4->Edit2->text(), QStringLiteral("7"));
     QVERIFY((*m_platform)->errors.isEmpty());
@@ -418,7 +418,7 @@ void TestOptionsDialog::startTime()
     QCOMPARE(storedValue("hour"), hour);
     QCOMPARE(storedValue("min"), minute);
     QCOMPARE(m_form1->Start->text(), start);
-    QCOMPARE(AlarmHour + ':' + AlarmMinute, start);
+    QCOMPARE(m_form1->schedule().startCaption(), start);
 
     // The tick compares with the new start time at once; a time that is no number never launches.
     (*m_platform)->now = QDateTime(QDate(2026, 12, 18), QTime(hour.toInt(), minute.toInt(), 0));
@@ -533,7 +533,7 @@ void TestOptionsDialog::badColourKeepsTheDialogOpen()
     // Steps before the colours are done: the store, the start time and the captions.
     QCOMPARE(storedValue("BackColor"), QStringLiteral("Nope"));
     QCOMPARE(storedValue("skindir"), SettingsTable::defaultSkinDirectory());
-    QCOMPARE(AlarmHour, QStringLiteral("08"));
+    QCOMPARE(m_form1->schedule().hour().text(), QStringLiteral("08"));
     QCOMPARE(m_form1->Start->text(), QStringLiteral("08:00"));
     QCOMPARE(m_form1->Start->fontColor(), QColor(255, 255, 0));
     QCOMPARE(m_form1->Start->color(), QColor(0, 0, 0));
@@ -828,8 +828,7 @@ void TestOptionsDialog::foldersAreEnteredAtTheFirstShow()
     const QByteArray tree = QFile::encodeName(m_tree->path());
     writeStore("dir=\"" + tree + "/missing/deeper\"\nskindir=\"" + tree + "/zeta\"\nfile=\"run.sh\"\n");
     m_form1 = std::make_unique<TForm1>();
-    m_form4 = std::make_unique<TForm4>(OptionsTargets {
-        m_form1->Start, m_form1->Prog, m_form1->appearanceTargets(), &AlarmHour, &AlarmMinute });
+    m_form4 = std::make_unique<TForm4>(OptionsTargets { m_form1->appearanceTargets(), &m_form1->schedule() });
     TForm4& f = *m_form4;
     QVERIFY((*m_platform)->errors.isEmpty());
     // Building the controls enters no folder either.

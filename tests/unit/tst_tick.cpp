@@ -4,6 +4,7 @@
 #include "app/Tick.h"
 #include "platform/Errors.h"
 #include "platform/text/TimeFormat.h"
+#include "settings/Schedule.h"
 
 #include <QTest>
 
@@ -17,8 +18,6 @@ private Q_SLOTS:
     void quotedParameters();
     void padStartTimeText_data();
     void padStartTimeText();
-    void padStartTime_data();
-    void padStartTime();
     void programLine_data();
     void programLine();
     void clockText_data();
@@ -57,18 +56,18 @@ void TestTick::startTimeReached()
     QFETCH(QString, hour);
     QFETCH(QString, minute);
     QFETCH(bool, reached);
-    const QString text = formatClockText(clock, QLatin1Char(':'));
-    QCOMPARE(::startTimeReached(text.mid(0, 2), text.mid(3, 2), hour, minute), reached);
+    QCOMPARE(::startTimeReached(clock, StartTimeText(hour), StartTimeText(minute)), reached);
 }
 
 void TestTick::minutesAreConvertedOnlyWhenHoursAreEqual()
 {
     // A bad minute raises nothing while the hours differ, and raises within the start hour.
-    QCOMPARE(::startTimeReached("08", "30", "07", "abc"), false);
-    QVERIFY_THROWS_EXCEPTION(ConvertError, ::startTimeReached("07", "30", "07", "abc"));
+    const StartTimeText badMinute(QStringLiteral("abc"));
+    QCOMPARE(::startTimeReached(QTime(8, 30), StartTimeText("07"), badMinute), false);
+    QVERIFY_THROWS_EXCEPTION(ConvertError, ::startTimeReached(QTime(7, 30), StartTimeText("07"), badMinute));
     // The start hour is converted first, so its error wins over a bad minute.
     try {
-        ::startTimeReached("07", "30", "x", "abc");
+        ::startTimeReached(QTime(7, 30), StartTimeText("x"), badMinute);
         QFAIL("no error");
     } catch (const ConvertError& e) {
         QCOMPARE(e.message(), QStringLiteral("'x' is not a valid integer value"));
@@ -115,47 +114,6 @@ void TestTick::padStartTimeText()
     QFETCH(QString, text);
     QFETCH(QString, padded);
     QCOMPARE(::padStartTimeText(text), padded);
-}
-
-void TestTick::padStartTime_data()
-{
-    QTest::addColumn<QString>("hour");
-    QTest::addColumn<QString>("minute");
-    QTest::addColumn<QString>("paddedHour");
-    QTest::addColumn<QString>("paddedMinute");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("both one digit") << "7"
-                                    << "5"
-                                    << "07"
-                                    << "05"
-                                    << "07:05";
-    QTest::newRow("two digits kept") << "07"
-                                     << "30"
-                                     << "07"
-                                     << "30"
-                                     << "07:30";
-    QTest::newRow("empty hour") << ""
-                                << "0"
-                                << ""
-                                << "00"
-                                << ":00";
-    QTest::newRow("three digits") << "123"
-                                  << ""
-                                  << "123"
-                                  << ""
-                                  << "123:";
-}
-
-void TestTick::padStartTime()
-{
-    QFETCH(QString, hour);
-    QFETCH(QString, minute);
-    QFETCH(QString, paddedHour);
-    QFETCH(QString, paddedMinute);
-    QFETCH(QString, caption);
-    QCOMPARE(::padStartTime(hour, minute), caption);
-    QCOMPARE(hour, paddedHour);
-    QCOMPARE(minute, paddedMinute);
 }
 
 void TestTick::programLine_data()

@@ -187,7 +187,7 @@ ShownTexts TestTranslations::shownTexts()
 {
     ShownTexts texts;
     TForm1 form1;
-    TForm4 form4({ form1.Start, form1.Prog, form1.appearanceTargets(), &AlarmHour, &AlarmMinute });
+    TForm4 form4({ form1.appearanceTargets(), &form1.schedule() });
     TAboutBox about;
     form4.ensureBuilt();
     collect(&form1, texts);
@@ -254,7 +254,7 @@ void TestTranslations::everyTextIsTranslatedAndFits()
 
     QVERIFY(!installTranslations(languages).isEmpty());
     TForm1 form1;
-    TForm4 form4({ form1.Start, form1.Prog, form1.appearanceTargets(), &AlarmHour, &AlarmMinute });
+    TForm4 form4({ form1.appearanceTargets(), &form1.schedule() });
     TAboutBox about;
     // Each page of the dialog gets its size when it is first shown.
     form4.show();
