@@ -765,9 +765,14 @@ CPP_PROGRAM = re.compile(r"(?:\bstart|\bstartDetached|\bexecute|\bsetProgram|QSt
 
 
 def scan_cpp(collect, file, text):
+    # start(), execute() and setProgram() name a program only on a QProcess: a file that
+    # has none calls other classes' functions of those names (Schedule::setProgram).
+    has_process = "QProcess" in text
     for m in CPP_PROGRAM.finditer(text):
         program = m.group(1)
         if " " in program:
+            continue
+        if not has_process and "findExecutable" not in m.group(0):
             continue
         collect.add("path" if program.startswith("/") else "command", program, file, text.count("\n", 0, m.start()) + 1)
 
