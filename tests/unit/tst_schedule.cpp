@@ -246,6 +246,8 @@ void TestSchedule::unreadableStartTimeAtStartUp()
 
     // The minute cannot be read: the hour read before it is kept.
     m_config->writeStore("[Options]\nhour=\"8\"\nmin=\"\\q\"\n");
+    // The first window goes before the second opens the one store: its end frees the store.
+    form.reset();
     form = std::make_unique<TForm1>();
     QCOMPARE((*m_platform)->errors.last(), QStringLiteral("Invalid data type for 'min'"));
     QCOMPARE(form->Start->text(), QStringLiteral("08:"));
