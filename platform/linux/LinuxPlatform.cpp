@@ -4,11 +4,11 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/DesktopNotifications.h"
+#include "platform/linux/Launcher.h"
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LinuxThreadTicker.h"
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/PathProbe.h"
-#include "platform/linux/ShellOpen.h"
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/MessageBoxes.h"
 
@@ -70,9 +70,7 @@ QString LinuxPlatform::shellExecute(
     const QString& file, const QString& parameters, const QString& directory, int showCommand)
 {
     Q_UNUSED(showCommand);
-    QString failure;
-    shellOpen(file, parameters, directory, &failure);
-    return failure;
+    return openThroughLauncher(file, parameters, directory);
 }
 
 namespace {

@@ -99,8 +99,8 @@ cat "$WORK/recorded"
 
 start_case "dir=\"$SHARE/work\""
 wait_for_end
-grep -qF "the working directory \"$SHARE/work\" does not answer" "$WORK/solvane.log" \
-    || fail "the working directory that does not answer was not reported"
+grep -qxF "Solvane: \"$BIN/launchrecorder\" in \"$SHARE/work\": its file system does not answer yet; the program starts once it does" \
+    "$WORK/solvane.log" || fail "the working directory that does not answer was not reported"
 [ "$(($(now_ms) - T_REAL * 1000))" -lt 6000 ] || fail "solvane waited on the working directory"
 # The program waits in its chdir; it starts once the folder answers.
 [ ! -s "$WORK/recorded" ] || fail "the program started before its working directory answered"
