@@ -4,6 +4,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/DesktopNotifications.h"
+#include "platform/linux/ForcedEnd.h"
 #include "platform/linux/Launcher.h"
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LinuxThreadTicker.h"
@@ -12,14 +13,9 @@
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/MessageBoxes.h"
 
-#include <chrono>
-#include <cstdio>
-#include <mutex>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <thread>
-#include <unistd.h>
 
 QDateTime LinuxPlatform::currentDateTime() const
 {
@@ -50,15 +46,7 @@ std::unique_ptr<ThreadTicker> LinuxPlatform::createThreadTicker(int delayMsecs, 
 
 void LinuxPlatform::endProcessAfter(int msecs)
 {
-    // One deadline is enough: a second call comes from the same end.
-    static std::once_flag armed;
-    std::call_once(armed, [msecs] {
-        std::thread([msecs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
-            std::fflush(stderr);
-            _exit(0);
-        }).detach();
-    });
+    endProcessAfterMsecs(msecs);
 }
 
 bool LinuxPlatform::pathsAnswer(const QStringList& paths, int msecs) const
