@@ -7,7 +7,8 @@
 
 // Prepares the process before anything else: on Linux a closed standard error
 // (`solvane 2>&1 | head`) must not end Solvane at its next line, so SIGPIPE is ignored (the
-// launched program gets the default back).
+// launched program gets the default back); the launcher is forked while the process is
+// small, and the forced end after a launch is made ready.
 void prepareProcess();
 
 // Prepares the display before the application object exists: the choice of Qt's

@@ -69,7 +69,9 @@ public:
     virtual void endProcessAfter(int msecs) { Q_UNUSED(msecs); }
 
     // Opens a file, program or address as the desktop shell does (in place of ShellExecuteA).
-    // Returns why nothing could be opened, as standard error was told; empty on success.
+    // Returns why nothing could be opened, as standard error was told; empty on success, and
+    // where the platform has not heard yet (a file system slow to answer), in which case it
+    // opens the file once it can and tells a failure itself.
     virtual QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand)
         = 0;

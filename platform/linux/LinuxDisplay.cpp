@@ -3,6 +3,8 @@
 
 #include "platform/Display.h"
 
+#include "platform/linux/ForcedEnd.h"
+#include "platform/linux/Launcher.h"
 #include "platform/linux/MessageFilter.h"
 #include "platform/linux/SessionBus.h"
 
@@ -53,6 +55,10 @@ bool preferPlainImageUpload()
 void prepareProcess()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // While the process is small and has one thread, and before it holds its files or the
+    // display: the launcher gets none of them.
+    startLauncher();
+    prepareForcedEnd();
 }
 
 QByteArrayList prepareDisplay()

@@ -4,22 +4,18 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/DesktopNotifications.h"
+#include "platform/linux/ForcedEnd.h"
+#include "platform/linux/Launcher.h"
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LinuxWallClockAlarm.h"
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/PathProbe.h"
-#include "platform/linux/ShellOpen.h"
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/MessageBoxes.h"
 
-#include <chrono>
-#include <cstdio>
-#include <mutex>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <thread>
-#include <unistd.h>
 
 QDateTime LinuxPlatform::currentDateTime() const
 {
@@ -77,15 +73,7 @@ std::unique_ptr<WallClockAlarm> LinuxPlatform::createWallClockAlarm(
 
 void LinuxPlatform::endProcessAfter(int msecs)
 {
-    // One deadline is enough: a second call comes from the same end.
-    static std::once_flag armed;
-    std::call_once(armed, [msecs] {
-        std::thread([msecs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
-            std::fflush(stderr);
-            _exit(0);
-        }).detach();
-    });
+    endProcessAfterMsecs(msecs);
 }
 
 bool LinuxPlatform::pathsAnswer(const QStringList& paths, int msecs) const
@@ -97,9 +85,7 @@ QString LinuxPlatform::shellExecute(
     const QString& file, const QString& parameters, const QString& directory, int showCommand)
 {
     Q_UNUSED(showCommand);
-    QString failure;
-    shellOpen(file, parameters, directory, &failure);
-    return failure;
+    return openThroughLauncher(file, parameters, directory);
 }
 
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/Platform.h"
 
 // The platform on a Linux desktop: the system clock and its second ticker, the shell
-// layer of ShellOpen, message boxes for the error report and the plain message,
-// QSystemTrayIcon's view of the tray, the desktop's notification service.
+// layer of ShellOpen run by the launcher, message boxes for the error report and the
+// plain message, QSystemTrayIcon's view of the tray, the desktop's notification service.
 class LinuxPlatform : public Platform {
 public:
     QDateTime currentDateTime() const override;

@@ -3,7 +3,6 @@
 
 #include "platform/linux/ShellOpen.h"
 
-#include "platform/linux/PathProbe.h"
 #include "platform/linux/SessionBus.h"
 #include "platform/text/ErrorLine.h"
 
@@ -24,9 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-// How long the launch waits for an answer about the working directory, and about the file.
-constexpr int PathAnswerMsecs = 1000;
 
 bool isBlank(QChar c)
 {
@@ -49,14 +45,6 @@ QString programName()
     return name.isEmpty() ? QStringLiteral("solvane") : name;
 }
 
-// Writes the failure to standard error and gives its text, without the program's name.
-QString reportFailure(const QString& file, const QString& reason)
-{
-    const QString text = QStringLiteral("cannot open \"%1\": %2").arg(file, reason);
-    writeErrorLine(programName() + QLatin1String(": ") + text);
-    return text;
-}
-
 // Ends a started program's life as our child: it is reaped as soon as it exits, so a
 // program that ends while Solvane runs on leaves no zombie behind.
 void reapWhenDone(pid_t pid)
@@ -64,7 +52,8 @@ void reapWhenDone(pid_t pid)
     QCoreApplication* app = QCoreApplication::instance();
     // The notifier lives on the application's thread. A launch from another thread (the
     // launch watch, with the GUI thread blocked) is followed by the end of Solvane, which
-    // leaves the program to init.
+    // leaves the program to init; the launcher, which has no application, reaps its
+    // children on SIGCHLD.
     if (!app || QThread::currentThread() != app->thread())
         return;
     const int fd = int(syscall(SYS_pidfd_open, pid, 0));
@@ -90,14 +79,13 @@ struct ProgramLine {
         for (QByteArray& argument : encoded)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        // Solvane's own "no session bus" stays with Solvane: the program looks for a bus itself.
-        for (char** variable = environ; *variable; ++variable)
-            if (!sessionBusAddressIsOwn() || std::strncmp(*variable, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
-                environment.push_back(*variable);
+        for (QByteArray& variable : variables)
+            environment.push_back(variable.data());
         environment.push_back(nullptr);
     }
 
     QByteArrayList encoded;
+    QByteArrayList variables = launchEnvironment();
     std::vector<char*> argv;
     std::vector<char*> environment;
     QByteArray workingDirectory;
@@ -131,50 +119,11 @@ int spawnDetached(const ProgramLine& line, pid_t* started)
     return result;
 }
 
-// As spawnDetached, for a working directory that does not answer: the child would wait in
-// its chdir, and posix_spawn waits for its child until the exec, in a wait that signals do
-// not end. A plain fork returns at once; the child (which calls only functions that the
-// child of a threaded process may call) starts the program once the directory answers, or
-// not at all when it turns out missing, while Solvane goes on and ends. Solvane's files,
-// all opened to close at the exec, are closed before the wait.
-pid_t forkDetached(const ProgramLine& line)
-{
-    const pid_t child = fork();
-    if (child != 0)
-        return child;
-    // While it waits in its chdir it must not hold Solvane's files (its instance lock).
-    close_range(3, ~0U, 0);
-    setsid();
-    struct sigaction defaultAction { };
-    defaultAction.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &defaultAction, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int input = open("/dev/null", O_RDONLY);
-    if (input >= 0 && input != STDIN_FILENO) {
-        dup2(input, STDIN_FILENO);
-        close(input);
-    }
-    if (chdir(line.workingDirectory.constData()) == 0)
-        execve(line.argv[0], line.argv.data(), line.environment.data());
-    _exit(127);
-}
-
 // Starts the program as spawnDetached does; false with the failure's text.
-bool startDetached(const QString& program, const QStringList& arguments, const QString& directory,
-    QString* error, bool directoryAnswers = true)
+bool startDetached(
+    const QString& program, const QStringList& arguments, const QString& directory, QString* error)
 {
     const ProgramLine line(program, arguments, directory);
-    if (!directoryAnswers) {
-        const pid_t child = forkDetached(line);
-        if (child < 0) {
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        reapWhenDone(child);
-        return true;
-    }
     pid_t pid = 0;
     const int result = spawnDetached(line, &pid);
     if (result != 0) {
@@ -185,16 +134,15 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
     return true;
 }
 
-QString openWithDesktop(
-    const QString& file, const QString& target, const QString& directory, bool directoryAnswers = true)
+QString openWithDesktop(const QString& file, const QString& target, const QString& directory)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
-        return reportFailure(file, QStringLiteral("xdg-open not found in PATH"));
+        return reportOpenFailure(file, QStringLiteral("xdg-open not found in PATH"));
     QString error;
-    if (startDetached(opener, { target }, directory, &error, directoryAnswers))
+    if (startDetached(opener, { target }, directory, &error))
         return QString();
-    return reportFailure(file, QStringLiteral("cannot start xdg-open: %1").arg(error));
+    return reportOpenFailure(file, QStringLiteral("cannot start xdg-open: %1").arg(error));
 }
 
 // Finds the file a path text names: an absolute path as it is; a relative one in
@@ -289,42 +237,23 @@ namespace {
 QString openFile(const QString& file, const QString& parameters, const QString& directory)
 {
     if (file.isEmpty())
-        return reportFailure(file, QStringLiteral("no file given"));
+        return reportOpenFailure(file, QStringLiteral("no file given"));
     // An address does not depend on a directory; the handler starts in Solvane's own.
     if (hasUrlScheme(file))
         return openWithDesktop(file, file, QString());
 
     // Starting elsewhere than configured could run the program on the wrong files,
-    // so a missing working directory fails the open, as it does on Windows. The
-    // directory and the file may lie on a file system that does not answer: they are
-    // looked at only once it has answered for them.
-    bool directoryAnswers = true;
-    if (!directory.isEmpty()) {
-        directoryAnswers = pathsAnswer({ directory }, PathAnswerMsecs);
-        if (directoryAnswers && !QFileInfo(directory).isDir())
-            return reportFailure(file, QStringLiteral("no such working directory \"%1\"").arg(directory));
-    }
-    const bool absolute = QDir::isAbsolutePath(file);
-    // A relative file is looked for in the working directory first; without an answer
-    // from it, it is not known which file is meant.
-    if (!directoryAnswers && !absolute)
-        return reportFailure(
-            file, QStringLiteral("the working directory \"%1\" does not answer").arg(directory));
-    const QString looked = absolute ? file : directory.isEmpty() ? QString() : QDir(directory).filePath(file);
-    if (!looked.isEmpty() && !pathsAnswer({ looked }, PathAnswerMsecs))
-        return reportFailure(file, QStringLiteral("the file does not answer"));
+    // so a missing working directory fails the open, as it does on Windows.
+    if (!directory.isEmpty() && !QFileInfo(directory).isDir())
+        return reportOpenFailure(file, QStringLiteral("no such working directory \"%1\"").arg(directory));
 
     const QString path = resolvePath(file, directory);
     if (path.isEmpty())
-        return reportFailure(file, QStringLiteral("no such file"));
-    if (!directoryAnswers)
-        writeErrorLine(QStringLiteral("%1: \"%2\": the working directory \"%3\" does not answer; the "
-                                      "program starts once it does")
-                           .arg(programName(), file, directory));
+        return reportOpenFailure(file, QStringLiteral("no such file"));
 
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
-        return openWithDesktop(file, path, directory, directoryAnswers);
+        return openWithDesktop(file, path, directory);
 
     // The launch wraps the stored parameters in quotes, so no parameters at all
     // arrive as "": that means no argument, since an empty one makes many programs
@@ -332,11 +261,29 @@ QString openFile(const QString& file, const QString& parameters, const QString& 
     const QStringList arguments
         = parameters == QLatin1String("\"\"") ? QStringList() : splitCommandLine(parameters);
     QString error;
-    if (startDetached(path, arguments, directory, &error, directoryAnswers))
+    if (startDetached(path, arguments, directory, &error))
         return QString();
-    return reportFailure(file, QStringLiteral("cannot start: %1").arg(error));
+    return reportOpenFailure(file, QStringLiteral("cannot start: %1").arg(error));
 }
 
+}
+
+QString reportOpenFailure(const QString& file, const QString& reason)
+{
+    const QString text = QStringLiteral("cannot open \"%1\": %2").arg(file, reason);
+    writeErrorLine(programName() + QLatin1String(": ") + text);
+    return text;
+}
+
+QByteArrayList launchEnvironment()
+{
+    QByteArrayList variables;
+    // Solvane's own "no session bus" stays with Solvane: the program looks for a bus itself.
+    const bool ownBus = sessionBusAddressIsOwn();
+    for (char** variable = environ; *variable; ++variable)
+        if (!ownBus || std::strncmp(*variable, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
+            variables.append(QByteArray(*variable));
+    return variables;
 }
 
 bool shellOpen(const QString& file, const QString& parameters, const QString& directory, QString* failure)

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -21,6 +22,16 @@ bool hasUrlScheme(QStringView text);
 // Opens the file with the parameter text in the working directory. An executable is
 // started detached; a URL, document or directory goes to the desktop's default
 // handler. Returns false and writes one line to standard error when nothing could
-// be opened; failure then receives that line's text after the program's name.
+// be opened; failure then receives that line's text after the program's name. A file
+// system that is slow to answer is waited for as long as it takes: Solvane calls this in
+// its launcher (Launcher.h), and in its own process only where it has no launcher.
 bool shellOpen(
     const QString& file, const QString& parameters, const QString& directory, QString* failure = nullptr);
+
+// Writes one line to standard error that the file could not be opened, and why; returns
+// that line's text after the program's name ("cannot open "file": reason").
+QString reportOpenFailure(const QString& file, const QString& reason);
+
+// The environment a program started now gets: this process's own, without Solvane's own
+// "no session bus" address.
+QByteArrayList launchEnvironment();

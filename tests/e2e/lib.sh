@@ -10,8 +10,8 @@
 # (window_geometry, window_at, window_sized, window_viewable, window_named) come from
 # scripts/x11-lib.sh, which the benchmarks share.
 #
-# Sections: set-up; the store; displays and buses; solvane's windows; pointer input;
-# screenshots; Wayland.
+# Sections: set-up; the store; shares that stop answering, and a clock put ahead;
+# displays and buses; solvane's windows; pointer input; screenshots; Wayland.
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x11-lib.sh"
 
 BIN="${SOLVANE_BIN_DIR:?SOLVANE_BIN_DIR must name the bin directory of the build}"
@@ -101,6 +101,80 @@ launched_program_ended() { grep -qs '^alive' "$SOLVANE_RECORDER_OUT"; }
 # How many lines of solvane's log match the fixed text $1.
 log_count() { grep -cF "$1" "$WORK/solvane.log" || true; }
 log_says() { grep -qF "$1" "$WORK/solvane.log" 2>/dev/null; }
+
+# ---- Shares that stop answering, and a clock put ahead -------------------------------
+
+# What this machine may lack (FUSE in a container, libfaketime): a check fails under CI as
+# root, where everything must work, and skips elsewhere.
+skip_or_fail() {
+    if [ "${CI:-}" = "true" ] && [ "$(id -u)" -eq 0 ]; then
+        fail "$1"
+    fi
+    echo "SKIP: $1" >&2
+    exit 77
+}
+
+# libfaketime's preload library itself (FAKETIME_LIB: the faketime command would stand
+# between the check and solvane), and the sanitizer options a preload needs in the
+# sanitizer build, where it comes before the sanitizer's runtime (FAKETIME_ASAN_OPTIONS).
+require_faketime() {
+    FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+    FAKETIME_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+    [ -r "$FAKETIME_LIB" ] || skip_or_fail "libfaketime is not installed"
+}
+
+# Starts solvane $1 seconds before a start minute of its clock, put ahead with libfaketime
+# (require_faketime first), with the lines on standard input added to the store's
+# [Options] after the start time; further arguments go before the program, as a command
+# that starts it (env ...; the program is then found by its full path, not in PATH). Sets
+# T_REAL, the start minute in real time (seconds since the epoch), and SOLVANE_PID.
+start_solvane_before_minute() {
+    local lead="$1" offset t_fake
+    shift
+    T_REAL=$(($(date +%s) + lead))
+    offset=$(((60 - T_REAL % 60) % 60))
+    t_fake=$((T_REAL + offset))
+    {
+        printf '[Options]\nhour="%s"\nmin="%s"\n' "$(date -d "@$t_fake" +%-H)" "$(date -d "@$t_fake" +%-M)"
+        cat
+    } | write_store
+    "$@" "$(command -v env)" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" ASAN_OPTIONS="$FAKETIME_ASAN_OPTIONS" \
+        "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
+    SOLVANE_PID=$!
+    PIDS+=("$SOLVANE_PID")
+}
+
+# Mounts hangfs (tests/support/hangfs), the file system that answers nothing until told,
+# at the directory $1, showing the directory $2 once it answers if given; sets HANGFS_PID.
+# "kill -USR1 $HANGFS_PID" has it answer. Each one started is stopped when the check ends.
+HANGFS_PIDS=()
+HANGFS_MOUNTS=()
+start_hangfs() {
+    [ -e /dev/fuse ] || skip_or_fail "/dev/fuse is missing"
+    [ -x "$BIN/hangfs" ] || skip_or_fail "hangfs was not built (libfuse3-dev is missing)"
+    local log="$WORK/hangfs-${#HANGFS_PIDS[@]}.log"
+    mkdir -p "$1"
+    "$BIN/hangfs" "$@" 2>"$log" &
+    HANGFS_PID=$!
+    HANGFS_PIDS+=("$HANGFS_PID")
+    HANGFS_MOUNTS+=("$1")
+    trap 'stop_hangfs; cleanup' EXIT
+    wait_for 10 grep -q mounted "$log" || skip_or_fail "hangfs cannot mount: $(cat "$log")"
+}
+
+# Each hangfs answers all, ends and unmounts before the cleanup removes $WORK. One that
+# does not end within 5 s is killed, and its mount taken away.
+stop_hangfs() {
+    local i pid
+    for i in "${!HANGFS_PIDS[@]}"; do
+        pid="${HANGFS_PIDS[$i]}"
+        kill -USR1 "$pid" 2>/dev/null || true
+        kill "$pid" 2>/dev/null || true
+        wait_for 5 bash -c "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        umount -l "${HANGFS_MOUNTS[$i]}" 2>/dev/null || true
+    done
+}
 
 # ---- Displays and buses ---------------------------------------------------------------
 

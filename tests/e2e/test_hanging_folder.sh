@@ -11,36 +11,9 @@
 # libfaketime.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-skip_or_fail() {
-    # Under CI as root FUSE must work; elsewhere (a container without it) the check skips.
-    if [ "${CI:-}" = "true" ] && [ "$(id -u)" -eq 0 ]; then
-        fail "$1"
-    fi
-    echo "SKIP: $1" >&2
-    exit 77
-}
-[ -e /dev/fuse ] || skip_or_fail "/dev/fuse is missing"
-[ -x "$BIN/hangfs" ] || skip_or_fail "hangfs was not built (libfuse3-dev is missing)"
-FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
-# In the sanitizer build the preloaded library comes before the sanitizer's runtime.
-FAKETIME_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-[ -r "$FAKETIME_LIB" ] || skip_or_fail "libfaketime is not installed"
-
+require_faketime
 SHARE="$WORK/share"
-mkdir -p "$SHARE"
-"$BIN/hangfs" "$SHARE" 2>"$WORK/hangfs.log" &
-HANGFS_PID=$!
-# The file system answers all, ends and unmounts before the cleanup removes $WORK.
-# One that does not end within 5 s is killed, and its mount taken away.
-stop_hangfs() {
-    kill -USR1 "$HANGFS_PID" 2>/dev/null || true
-    kill "$HANGFS_PID" 2>/dev/null || true
-    wait_for 5 bash -c "! kill -0 $HANGFS_PID 2>/dev/null" || kill -KILL "$HANGFS_PID" 2>/dev/null || true
-    wait "$HANGFS_PID" 2>/dev/null || true
-    umount -l "$SHARE" 2>/dev/null || true
-}
-trap 'stop_hangfs; cleanup' EXIT
-wait_for 10 grep -q mounted "$WORK/hangfs.log" || skip_or_fail "hangfs cannot mount: $(cat "$WORK/hangfs.log")"
+start_hangfs "$SHARE"
 start_display
 export SOLVANE_RECORDER_OUT="$WORK/recorded"
 
@@ -51,22 +24,12 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 start_case() {
     rm -f "$WORK/recorded"
     : >"$WORK/solvane.log"
-    local offset t_fake
-    T_REAL=$(($(date +%s) + 6))
-    offset=$(((60 - T_REAL % 60) % 60))
-    t_fake=$((T_REAL + offset))
-    write_store <<STORE
-[Options]
-hour="$(date -d "@$t_fake" +%-H)"
-min="$(date -d "@$t_fake" +%-M)"
+    local started
+    started=$(now_ms)
+    start_solvane_before_minute 6 <<STORE
 file="$BIN/launchrecorder"
 $1
 STORE
-    local started
-    started=$(now_ms)
-    LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" ASAN_OPTIONS="$FAKETIME_ASAN_OPTIONS" "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
-    SOLVANE_PID=$!
-    PIDS+=("$SOLVANE_PID")
     wait_for 10 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
     local up=$(($(now_ms) - started))
     echo "window up after $up ms"
@@ -99,8 +62,8 @@ cat "$WORK/recorded"
 
 start_case "dir=\"$SHARE/work\""
 wait_for_end
-grep -qF "the working directory \"$SHARE/work\" does not answer" "$WORK/solvane.log" \
-    || fail "the working directory that does not answer was not reported"
+grep -qxF "Solvane: \"$BIN/launchrecorder\" in \"$SHARE/work\": its file system does not answer yet; the program starts once it does" \
+    "$WORK/solvane.log" || fail "the working directory that does not answer was not reported"
 [ "$(($(now_ms) - T_REAL * 1000))" -lt 6000 ] || fail "solvane waited on the working directory"
 # The program waits in its chdir; it starts once the folder answers.
 [ ! -s "$WORK/recorded" ] || fail "the program started before its working directory answered"

@@ -3,7 +3,8 @@
 
 // Stands in for a launched program: appends what it was started with to the file
 // named by SOLVANE_RECORDER_OUT, so tests can check the exact argument vector, the
-// working directory, standard input, a forced Qt platform and the detachment.
+// working directory, standard input, a forced Qt platform and the detachment, and the
+// variables of its environment that SOLVANE_RECORDER_ENV names (separated by commas).
 #include <QByteArray>
 #include <QDir>
 #include <QJsonArray>
@@ -69,6 +70,9 @@ int main(int argc, char** argv)
         record += "bus:" + qgetenv("DBUS_SESSION_BUS_ADDRESS") + '\n';
     if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         record += "mitshm:" + qgetenv("QT_XCB_NO_MITSHM") + '\n';
+    for (const QByteArray& name : qgetenv("SOLVANE_RECORDER_ENV").split(','))
+        if (!name.isEmpty() && qEnvironmentVariableIsSet(name.constData()))
+            record += "env:" + name + '=' + quoted(qgetenv(name.constData()).constData()) + '\n';
     // Solvane ignores SIGPIPE for itself; the program it starts must have the default.
     struct sigaction pipeAction { };
     if (sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_IGN)

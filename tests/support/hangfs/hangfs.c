@@ -5,13 +5,17 @@
  * directory given, it answers for its root (its attributes, statfs) but never answers a
  * lookup or an opendir, so every path below the root blocks whoever looks at it. SIGUSR1
  * makes it answer from then on, the blocked requests included: every name is then an
- * empty directory of its own. It ends, unmounting, on SIGTERM or SIGINT. Used by the
- * end-to-end checks only. */
+ * empty directory of its own. Given a second directory, the mirror, it shows that one's
+ * files and folders instead once it answers, read only (a name the mirror lacks does not
+ * exist; a folder lists nothing), so a program on the share can be run once the share
+ * answers. It ends, unmounting, on SIGTERM or SIGINT. Used by the end-to-end checks only. */
+#define _GNU_SOURCE
 #define FUSE_USE_VERSION 34
 
 #include <fuse_lowlevel.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -26,14 +30,21 @@ static fuse_ino_t next_ino = 2;
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static int released = 0;
-/* Requests held unanswered: lookups and opendirs. */
+/* Requests held unanswered: lookups (of a name in a folder) and opendirs. */
 struct held {
     fuse_req_t req;
     int opendir;
+    fuse_ino_t parent;
+    char* name;
     struct held* next;
 };
 static struct held* holding = NULL;
 static struct fuse_session* session = NULL;
+
+/* With a mirror: the mirror's path of each number given out, the root's first. */
+static const char* mirror = NULL;
+static char** mirror_paths = NULL;
+static size_t mirror_count = 0;
 
 static void directory_attributes(struct stat* st, fuse_ino_t ino)
 {
@@ -43,12 +54,63 @@ static void directory_attributes(struct stat* st, fuse_ino_t ino)
     st->st_nlink = 2;
 }
 
-static void answer(fuse_req_t req, int opendir)
+/* The number of a path of the mirror, the same for each look at it; 0 when out of memory.
+ * Called with the lock held. */
+static fuse_ino_t mirror_ino(const char* path)
+{
+    for (size_t i = 0; i < mirror_count; ++i)
+        if (strcmp(mirror_paths[i], path) == 0)
+            return i + 1;
+    char** grown = realloc(mirror_paths, (mirror_count + 1) * sizeof *grown);
+    if (!grown)
+        return 0;
+    mirror_paths = grown;
+    mirror_paths[mirror_count] = strdup(path);
+    if (!mirror_paths[mirror_count])
+        return 0;
+    return ++mirror_count;
+}
+
+/* The mirror's path of a number, or NULL. Called with the lock held. */
+static const char* mirror_path(fuse_ino_t ino)
+{
+    return ino >= 1 && ino <= mirror_count ? mirror_paths[ino - 1] : NULL;
+}
+
+static void answer_from_mirror(fuse_req_t req, fuse_ino_t parent, const char* name)
+{
+    pthread_mutex_lock(&lock);
+    const char* folder = mirror_path(parent);
+    char* path = NULL;
+    if (folder && asprintf(&path, "%s/%s", folder, name) < 0)
+        path = NULL;
+    struct fuse_entry_param entry;
+    memset(&entry, 0, sizeof entry);
+    int error = path ? 0 : ENOMEM;
+    if (!error && lstat(path, &entry.attr) != 0)
+        error = errno;
+    if (!error && !(entry.ino = mirror_ino(path)))
+        error = ENOMEM;
+    pthread_mutex_unlock(&lock);
+    free(path);
+    if (error) {
+        fuse_reply_err(req, error);
+        return;
+    }
+    entry.attr.st_ino = entry.ino;
+    fuse_reply_entry(req, &entry);
+}
+
+static void answer(fuse_req_t req, int opendir, fuse_ino_t parent, const char* name)
 {
     if (opendir) {
         struct fuse_file_info fi;
         memset(&fi, 0, sizeof fi);
         fuse_reply_open(req, &fi);
+        return;
+    }
+    if (mirror) {
+        answer_from_mirror(req, parent, name);
         return;
     }
     struct fuse_entry_param entry;
@@ -60,29 +122,32 @@ static void answer(fuse_req_t req, int opendir)
     fuse_reply_entry(req, &entry);
 }
 
-static void hold_or_answer(fuse_req_t req, int opendir)
+static void hold_or_answer(fuse_req_t req, int opendir, fuse_ino_t parent, const char* name)
 {
     pthread_mutex_lock(&lock);
     if (!released) {
         struct held* h = malloc(sizeof *h);
-        if (h) {
+        char* kept = name ? strdup(name) : NULL;
+        if (h && (kept || !name)) {
             h->req = req;
             h->opendir = opendir;
+            h->parent = parent;
+            h->name = kept;
             h->next = holding;
             holding = h;
             pthread_mutex_unlock(&lock);
             return;
         }
+        free(h);
+        free(kept);
     }
     pthread_mutex_unlock(&lock);
-    answer(req, opendir);
+    answer(req, opendir, parent, name);
 }
 
 static void hangfs_lookup(fuse_req_t req, fuse_ino_t parent, const char* name)
 {
-    (void)parent;
-    (void)name;
-    hold_or_answer(req, 0);
+    hold_or_answer(req, 0, parent, name);
 }
 
 static void hangfs_getattr(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi)
@@ -90,6 +155,17 @@ static void hangfs_getattr(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info
     (void)fi;
     struct stat st;
     directory_attributes(&st, ino);
+    if (mirror && ino != FUSE_ROOT_ID) {
+        pthread_mutex_lock(&lock);
+        const char* path = mirror_path(ino);
+        const int error = !path ? ENOENT : lstat(path, &st) != 0 ? errno : 0;
+        pthread_mutex_unlock(&lock);
+        if (error) {
+            fuse_reply_err(req, error);
+            return;
+        }
+        st.st_ino = ino;
+    }
     fuse_reply_attr(req, &st, 0);
 }
 
@@ -97,7 +173,55 @@ static void hangfs_opendir(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info
 {
     (void)ino;
     (void)fi;
-    hold_or_answer(req, 1);
+    hold_or_answer(req, 1, 0, NULL);
+}
+
+/* Files exist only in the mirror, read from its files. */
+static void hangfs_open(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi)
+{
+    if (!mirror) {
+        fuse_reply_open(req, fi);
+        return;
+    }
+    pthread_mutex_lock(&lock);
+    const char* path = mirror_path(ino);
+    const int fd = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    const int error = !path ? ENOENT : errno;
+    pthread_mutex_unlock(&lock);
+    if (fd < 0) {
+        fuse_reply_err(req, error);
+        return;
+    }
+    fi->fh = (uint64_t)fd;
+    fuse_reply_open(req, fi);
+}
+
+static void hangfs_read(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, struct fuse_file_info* fi)
+{
+    (void)ino;
+    if (!mirror) {
+        fuse_reply_err(req, ENOSYS);
+        return;
+    }
+    char* buffer = malloc(size ? size : 1);
+    if (!buffer) {
+        fuse_reply_err(req, ENOMEM);
+        return;
+    }
+    const ssize_t n = pread((int)fi->fh, buffer, size, off);
+    if (n < 0)
+        fuse_reply_err(req, errno);
+    else
+        fuse_reply_buf(req, buffer, (size_t)n);
+    free(buffer);
+}
+
+static void hangfs_release(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi)
+{
+    (void)ino;
+    if (mirror)
+        close((int)fi->fh);
+    fuse_reply_err(req, 0);
 }
 
 static void hangfs_readdir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, struct fuse_file_info* fi)
@@ -114,6 +238,9 @@ static const struct fuse_lowlevel_ops operations = {
     .getattr = hangfs_getattr,
     .opendir = hangfs_opendir,
     .readdir = hangfs_readdir,
+    .open = hangfs_open,
+    .read = hangfs_read,
+    .release = hangfs_release,
 };
 
 static int release_pipe[2];
@@ -138,7 +265,8 @@ static void* releaser(void* unused)
     pthread_mutex_unlock(&lock);
     while (h) {
         struct held* next = h->next;
-        answer(h->req, h->opendir);
+        answer(h->req, h->opendir, h->parent, h->name);
+        free(h->name);
         free(h);
         h = next;
     }
@@ -148,9 +276,14 @@ static void* releaser(void* unused)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: hangfs MOUNTPOINT\n");
+    if (argc != 2 && argc != 3) {
+        fprintf(stderr, "usage: hangfs MOUNTPOINT [MIRROR]\n");
         return 2;
+    }
+    if (argc == 3) {
+        mirror = argv[2];
+        if (mirror_ino(mirror) != FUSE_ROOT_ID)
+            return 1;
     }
     char* fuse_argv[] = { argv[0], "-o", "fsname=hangfs,subtype=hangfs", NULL };
     struct fuse_args args = FUSE_ARGS_INIT(3, fuse_argv);
