@@ -3,10 +3,12 @@
 
 /* A file system that stops answering, as a dead network share does: mounted at the
  * directory given, it answers for its root (its attributes, statfs) but never answers a
- * lookup or an opendir, so every path below the root blocks whoever looks at it. SIGUSR1
- * makes it answer from then on, the blocked requests included: every name is then an
- * empty directory of its own. It ends, unmounting, on SIGTERM or SIGINT. Used by the
- * end-to-end checks only. */
+ * lookup or an opendir, so every path below the root blocks whoever looks at it. With
+ * --hold-root it does not answer for its root either, so a look at the mount point itself
+ * (a stat, a statfs) blocks too, as on a share whose server is gone. SIGUSR1 makes it
+ * answer from then on, the blocked requests included: every name is then an empty
+ * directory of its own. It ends, unmounting, on SIGTERM or SIGINT. Used by the checks
+ * only. */
 #define FUSE_USE_VERSION 34
 
 #include <fuse_lowlevel.h>
@@ -18,6 +20,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 /* Each answered lookup is a directory with a number of its own: one number for all
@@ -26,10 +29,14 @@ static fuse_ino_t next_ino = 2;
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static int released = 0;
-/* Requests held unanswered: lookups and opendirs. */
+static int hold_root = 0;
+/* Requests held unanswered: lookups and opendirs, and with --hold-root the root's
+ * attributes and statfs. */
+enum request { LOOKUP, OPENDIR, GETATTR, STATFS };
 struct held {
     fuse_req_t req;
-    int opendir;
+    enum request kind;
+    fuse_ino_t ino;
     struct held* next;
 };
 static struct held* holding = NULL;
@@ -43,12 +50,26 @@ static void directory_attributes(struct stat* st, fuse_ino_t ino)
     st->st_nlink = 2;
 }
 
-static void answer(fuse_req_t req, int opendir)
+static void answer(fuse_req_t req, enum request kind, fuse_ino_t ino)
 {
-    if (opendir) {
+    if (kind == OPENDIR) {
         struct fuse_file_info fi;
         memset(&fi, 0, sizeof fi);
         fuse_reply_open(req, &fi);
+        return;
+    }
+    if (kind == GETATTR) {
+        struct stat st;
+        directory_attributes(&st, ino);
+        fuse_reply_attr(req, &st, 0);
+        return;
+    }
+    if (kind == STATFS) {
+        struct statvfs sv;
+        memset(&sv, 0, sizeof sv);
+        sv.f_bsize = 512;
+        sv.f_namemax = 255;
+        fuse_reply_statfs(req, &sv);
         return;
     }
     struct fuse_entry_param entry;
@@ -60,14 +81,15 @@ static void answer(fuse_req_t req, int opendir)
     fuse_reply_entry(req, &entry);
 }
 
-static void hold_or_answer(fuse_req_t req, int opendir)
+static void hold_or_answer(fuse_req_t req, enum request kind, fuse_ino_t ino)
 {
     pthread_mutex_lock(&lock);
     if (!released) {
         struct held* h = malloc(sizeof *h);
         if (h) {
             h->req = req;
-            h->opendir = opendir;
+            h->kind = kind;
+            h->ino = ino;
             h->next = holding;
             holding = h;
             pthread_mutex_unlock(&lock);
@@ -75,29 +97,39 @@ static void hold_or_answer(fuse_req_t req, int opendir)
         }
     }
     pthread_mutex_unlock(&lock);
-    answer(req, opendir);
+    answer(req, kind, ino);
 }
 
 static void hangfs_lookup(fuse_req_t req, fuse_ino_t parent, const char* name)
 {
     (void)parent;
     (void)name;
-    hold_or_answer(req, 0);
+    hold_or_answer(req, LOOKUP, 0);
 }
 
 static void hangfs_getattr(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi)
 {
     (void)fi;
-    struct stat st;
-    directory_attributes(&st, ino);
-    fuse_reply_attr(req, &st, 0);
+    if (hold_root && ino == FUSE_ROOT_ID) {
+        hold_or_answer(req, GETATTR, ino);
+        return;
+    }
+    answer(req, GETATTR, ino);
+}
+
+static void hangfs_statfs(fuse_req_t req, fuse_ino_t ino)
+{
+    if (hold_root) {
+        hold_or_answer(req, STATFS, ino);
+        return;
+    }
+    answer(req, STATFS, ino);
 }
 
 static void hangfs_opendir(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi)
 {
-    (void)ino;
     (void)fi;
-    hold_or_answer(req, 1);
+    hold_or_answer(req, OPENDIR, ino);
 }
 
 static void hangfs_readdir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, struct fuse_file_info* fi)
@@ -114,6 +146,7 @@ static const struct fuse_lowlevel_ops operations = {
     .getattr = hangfs_getattr,
     .opendir = hangfs_opendir,
     .readdir = hangfs_readdir,
+    .statfs = hangfs_statfs,
 };
 
 static int release_pipe[2];
@@ -138,7 +171,7 @@ static void* releaser(void* unused)
     pthread_mutex_unlock(&lock);
     while (h) {
         struct held* next = h->next;
-        answer(h->req, h->opendir);
+        answer(h->req, h->kind, h->ino);
         free(h);
         h = next;
     }
@@ -148,8 +181,10 @@ static void* releaser(void* unused)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: hangfs MOUNTPOINT\n");
+    if (argc == 3 && strcmp(argv[2], "--hold-root") == 0)
+        hold_root = 1;
+    else if (argc != 2) {
+        fprintf(stderr, "usage: hangfs MOUNTPOINT [--hold-root]\n");
         return 2;
     }
     char* fuse_argv[] = { argv[0], "-o", "fsname=hangfs,subtype=hangfs", NULL };
