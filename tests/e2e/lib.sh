@@ -102,6 +102,58 @@ launched_program_ended() { grep -qs '^alive' "$SOLVANE_RECORDER_OUT"; }
 log_count() { grep -cF "$1" "$WORK/solvane.log" || true; }
 log_says() { grep -qF "$1" "$WORK/solvane.log" 2>/dev/null; }
 
+# ---- File systems that do not answer --------------------------------------------------
+
+# Under CI as root FUSE and libfaketime must work; elsewhere (a container without them)
+# the check skips.
+skip_or_fail() {
+    if [ "${CI:-}" = "true" ] && [ "$(id -u)" -eq 0 ]; then
+        fail "$1"
+    fi
+    echo "SKIP: $1" >&2
+    exit 77
+}
+
+FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+# In the sanitizer build the preloaded library comes before the sanitizer's runtime.
+FAKETIME_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+require_faketime() {
+    [ -r "$FAKETIME_LIB" ] || skip_or_fail "libfaketime is not installed"
+}
+
+# Mounts hangfs, the tests' file system that answers no lookup until released, at the
+# folder $1 (made), with hangfs's further arguments after it (--hold-root: not even the
+# mount point answers). A script that mounts one stops them all before its cleanup, in
+# its trap on EXIT: trap 'stop_hangfs_all; cleanup' EXIT.
+HANGFS_PIDS=()
+HANGFS_MOUNTS=()
+start_hangfs() {
+    [ -e /dev/fuse ] || skip_or_fail "/dev/fuse is missing"
+    [ -x "$BIN/hangfs" ] || skip_or_fail "hangfs was not built (libfuse3-dev is missing)"
+    local log="$WORK/hangfs-${#HANGFS_PIDS[@]}.log"
+    mkdir -p "$1"
+    "$BIN/hangfs" "$@" 2>"$log" &
+    HANGFS_PIDS+=("$!")
+    HANGFS_MOUNTS+=("$1")
+    wait_for 10 grep -q mounted "$log" || skip_or_fail "hangfs cannot mount at $1: $(cat "$log")"
+}
+
+# Each file system answers all (so that whatever waits on it goes on), then ends and
+# unmounts. A TERM that comes between two of its reads of requests is seen at the next
+# one only, so it is repeated; one that has not ended within 5 s is killed and its mount
+# taken away.
+stop_hangfs_all() {
+    local i pid
+    for i in "${!HANGFS_PIDS[@]}"; do
+        pid="${HANGFS_PIDS[$i]}"
+        kill -USR1 "$pid" 2>/dev/null || true
+        wait_for 5 bash -c "kill -TERM $pid 2>/dev/null; sleep 0.1; ! kill -0 $pid 2>/dev/null" \
+            || kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        umount -l "${HANGFS_MOUNTS[$i]}" 2>/dev/null || true
+    done
+}
+
 # ---- Displays and buses ---------------------------------------------------------------
 
 # Starts Xvfb on a free display and openbox on it.
