@@ -48,8 +48,8 @@ clock_ticks() {
     wait_for 10 time_caption_other_than "$second" || fail "the shown time stood still at $second $1"
 }
 
-# The start minute of Solvane's clock comes 25 s from now.
-T_REAL=$(($(date +%s) + 25))
+# The start minute of Solvane's clock comes 20 s from now (the checks before it take 6 s here).
+T_REAL=$(($(date +%s) + 20))
 offset=$(((60 - T_REAL % 60) % 60))
 t_fake=$((T_REAL + offset))
 write_store <<STORE
@@ -76,7 +76,9 @@ dialog=$(wait_for_dialog Options)
 [ -n "$dialog" ] || fail "no dialog"
 clock_ticks "with the dialog open"
 [ "$(log_count "it does not answer")" -eq 1 ] || fail "more than one report: $(cat "$WORK/solvane.log")"
-[ "$(date +%s)" -lt "$T_REAL" ] || fail "the checks before the start minute took too long"
+left=$((T_REAL - $(date +%s)))
+echo "the checks before the start minute ended $left s before it"
+[ "$left" -gt 0 ] || fail "the checks before the start minute took too long"
 
 # The start minute: Solvane ends at once, with status 0.
 wait_for 30 solvane_ended || fail "solvane did not end after the start minute; $(solvane_state)"
