@@ -37,10 +37,13 @@ void loadSkin(const QList<SkinPicture>& pictures)
     QStringList paths;
     for (const SkinPicture& picture : pictures)
         paths.append(SettingsTable::SkinDirectory() + QLatin1String(picture.suffix));
-    if (platform().pathsAnswer(paths, SkinAnswerMsecs)) {
+    // Read in place on a local disk, by a child process on a share.
+    const std::optional<QList<FileContents>> files
+        = platform().readRegularFiles(paths, MaxBmpFileBytes, SkinAnswerMsecs);
+    if (files) {
         // The first bitmap that cannot be loaded ends the loads.
-        for (qsizetype i = 0; i < pictures.size(); ++i) {
-            const std::optional<QImage> bitmap = loadSkinBitmap(paths[i]);
+        for (qsizetype i = 0; i < pictures.size() && i < files->size(); ++i) {
+            const std::optional<QImage> bitmap = skinBitmapFromBytes(files->at(i).bytes, files->at(i).size);
             if (!bitmap)
                 return;
             pictures[i].image->setPicture(*bitmap);

@@ -4,10 +4,8 @@
 #include "options/Unit4.h"
 
 #include "platform/Application.h"
-#include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/image/BmpCheck.h"
-#include "platform/Platform.h"
 #include "platform/text/TimeFormat.h"
 #include "platform/widgets/ClickTracker.h"
 #include "platform/widgets/DirectoryListBox.h"
@@ -159,26 +157,12 @@ void TForm4::enterStoredDirectories()
     Edit3->setText(file);
 }
 
-namespace {
-
-// A folder on a file system that does not answer (a dead network share) is one that
-// cannot be entered.
-constexpr int DirectoryAnswerMsecs = 1000;
-
-void enterAnswering(DirectoryListBox* list, const QString& directory)
-{
-    if (!platform().pathsAnswer({ DirectoryListBox::normalized(directory) }, DirectoryAnswerMsecs))
-        throw SolvaneError(QStringLiteral("Cannot open the directory \"%1\": it does not answer")
-                               .arg(DirectoryListBox::normalized(directory)));
-    list->setDirectory(directory);
-}
-
-}
-
 void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directory)
 {
+    // A folder on a file system that does not answer (a dead network share) is one that
+    // cannot be entered.
     try {
-        enterAnswering(list, directory);
+        list->setDirectory(directory);
         return;
     } catch (...) {
         m_targets.load.reportCurrentException();
@@ -190,7 +174,7 @@ void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directo
             break;
         parent = up;
         try {
-            enterAnswering(list, parent);
+            list->setDirectory(parent);
             break;
         } catch (...) {
         }

@@ -3,6 +3,12 @@
 
 #include "platform/Platform.h"
 
+#include <cerrno>
+#include <dirent.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 
 // The platform behind platform(): the real one, until a test replaces it.
@@ -24,4 +30,49 @@ std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement)
     std::unique_ptr<Platform> previous = std::move(current());
     current() = std::move(replacement);
     return previous;
+}
+
+FolderListing Platform::listFolder(const QString& directory, int msecs) const
+{
+    Q_UNUSED(msecs);
+    FolderListing listing;
+    const QFileInfo folder(directory);
+    if (!folder.isDir()) {
+        listing.outcome = FolderListing::Outcome::Failed;
+        listing.error = folder.exists() ? ENOTDIR : ENOENT;
+        return listing;
+    }
+    // QDir does not say why a folder cannot be read; the system does.
+    DIR* handle = ::opendir(QFile::encodeName(directory).constData());
+    if (!handle) {
+        listing.outcome = FolderListing::Outcome::Failed;
+        listing.error = errno;
+        return listing;
+    }
+    ::closedir(handle);
+    // What the system's own filters let through as folders and as files (without hidden
+    // and system files); the rest is not listed.
+    const QDir dir(directory);
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted))
+        if (entry.isDir())
+            listing.entries.append({ entry.fileName(), FolderEntry::Kind::Directory });
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files, QDir::Unsorted))
+        if (entry.isFile())
+            listing.entries.append({ entry.fileName(), FolderEntry::Kind::File });
+    return listing;
+}
+
+std::optional<QList<FileContents>> Platform::readRegularFiles(
+    const QStringList& paths, qint64 maxBytes, int msecs) const
+{
+    Q_UNUSED(msecs);
+    QList<FileContents> files;
+    for (const QString& path : paths) {
+        QFile file(path);
+        // A pipe or a device would block or never end: only regular files are opened.
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            break;
+        files.append({ file.read(maxBytes), file.size() });
+    }
+    return files;
 }

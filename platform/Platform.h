@@ -3,10 +3,12 @@
 
 #pragma once
 
+#include "platform/FolderListing.h"
 #include "platform/WallClockAlarm.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -94,6 +96,18 @@ public:
 
     // Whether a notification area (a system tray) is there to show an icon in.
     virtual bool systemTrayAvailable() const = 0;
+
+    // The entries of a folder the user named (an absolute path), as the file-choosing
+    // controls list them. A folder on a file system that has not answered within msecs
+    // gives NoAnswer, and the caller is held no longer. The default reads it in place.
+    virtual FolderListing listFolder(const QString& directory, int msecs) const;
+
+    // Up to maxBytes of each of the regular files the user named, in order, up to the
+    // first that cannot be read (missing, no regular file, unreadable), which ends the
+    // list; nothing when their file system has not answered within msecs. The default
+    // reads them in place.
+    virtual std::optional<QList<FileContents>> readRegularFiles(
+        const QStringList& paths, qint64 maxBytes, int msecs) const;
 };
 
 // The one accessor through which the system reaches its platform.

@@ -37,6 +37,10 @@
         <source>Cannot open the directory &quot;%1&quot;: %2</source>
         <translation>Das Verzeichnis „%1“ lässt sich nicht öffnen: %2</translation>
     </message>
+    <message>
+        <source>it does not answer</source>
+        <translation>es antwortet nicht</translation>
+    </message>
 </context>
 <context>
     <name>LaunchFailure</name>

@@ -37,6 +37,10 @@
         <source>Cannot open the directory &quot;%1&quot;: %2</source>
         <translation>No se puede abrir la carpeta «%1»: %2</translation>
     </message>
+    <message>
+        <source>it does not answer</source>
+        <translation>no responde</translation>
+    </message>
 </context>
 <context>
     <name>LaunchFailure</name>

@@ -37,6 +37,10 @@
         <source>Cannot open the directory &quot;%1&quot;: %2</source>
         <translation>Impossible d’ouvrir le dossier « %1 » : %2</translation>
     </message>
+    <message>
+        <source>it does not answer</source>
+        <translation>il ne répond pas</translation>
+    </message>
 </context>
 <context>
     <name>LaunchFailure</name>

@@ -3,6 +3,8 @@
 
 #include "platform/image/BmpCheck.h"
 
+#include <algorithm>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -37,15 +39,6 @@ bool openRegularFile(QFile& file)
     // A pipe or device would block or never end; only regular files are opened.
     const QFileInfo info(file.fileName());
     return info.isFile() && file.open(QIODevice::ReadOnly);
-}
-
-bool checkOpenFile(QFile& file, QByteArray* headOut = nullptr)
-{
-    const qint64 size = file.size();
-    const QByteArray head = file.read(BmpHeaderBytes);
-    if (headOut)
-        *headOut = head;
-    return isPlausibleBmpHeader(head, size);
 }
 
 // The picture that Qt's reader decodes a compressed bitmap into, cleared to the first
@@ -160,15 +153,16 @@ QImage readOwnBitmap(const QString& path)
     return reader.read();
 }
 
-std::optional<QImage> loadSkinBitmap(const QString& path)
+namespace {
+
+// The header check of a file open at its start, then Qt's BMP reader and no other.
+std::optional<QImage> decodeSkin(QIODevice& device, qint64 fileSize)
 {
-    // One open file for the check and the decoding, so both see the same bytes.
-    QFile file(path);
-    QByteArray head;
-    if (!openRegularFile(file) || !checkOpenFile(file, &head) || !file.seek(0))
+    const QByteArray head = device.read(BmpHeaderBytes);
+    if (!isPlausibleBmpHeader(head, fileSize) || !device.seek(0))
         return std::nullopt;
 
-    QImageReader reader(&file, QByteArrayLiteral("bmp"));
+    QImageReader reader(&device, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     QImage image = clearedPictureFor(head);
@@ -180,4 +174,25 @@ std::optional<QImage> loadSkinBitmap(const QString& path)
     if (cleared && image.constBits() != cleared)
         return std::nullopt;
     return image;
+}
+
+}
+
+std::optional<QImage> loadSkinBitmap(const QString& path)
+{
+    // One open file for the check and the decoding, so both see the same bytes.
+    QFile file(path);
+    if (!openRegularFile(file))
+        return std::nullopt;
+    return decodeSkin(file, file.size());
+}
+
+std::optional<QImage> skinBitmapFromBytes(const QByteArray& bytes, qint64 fileSize)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Only the bytes at hand count: the reader must not run past them.
+    return decodeSkin(buffer, std::min(fileSize, qint64(bytes.size())));
 }

@@ -15,6 +15,10 @@
 // The largest width or height accepted.
 inline constexpr int MaxBitmapSide = 4096;
 
+// The most of a skin file that is read: the largest picture (4096 x 4096 at 32 bits,
+// 64 MiB) with its headers and colour table, and room to spare.
+inline constexpr qint64 MaxBmpFileBytes = 80 * 1024 * 1024;
+
 // Bytes of a file's start that isPlausibleBmpHeader looks at (at most).
 inline constexpr int BmpHeaderBytes = 14 + 124 + 12;
 
@@ -42,3 +46,7 @@ QImage readOwnBitmap(const QString& path);
 // only when both succeed; never raises. Pixels that the runs of a compressed (RLE)
 // file do not reach are the first colour of its table.
 std::optional<QImage> loadSkinBitmap(const QString& path);
+
+// The same for a skin file read already: its first bytes and its size (a file cut
+// short by the read is checked as the bytes read).
+std::optional<QImage> skinBitmapFromBytes(const QByteArray& bytes, qint64 fileSize);

@@ -3,10 +3,15 @@
 
 #include "platform/FileSystem.h"
 
+#include "platform/linux/FolderReads.h"
+#include "platform/linux/MountTable.h"
 #include "platform/widgets/DriveComboBox.h"
 
 #include <algorithm>
-#include <QStorageInfo>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
 QString defaultProgramDirectory()
 {
@@ -20,18 +25,41 @@ QString directoryText(const QString& directory)
 
 namespace {
 
-bool underSystemMount(const QString& root)
+// A label as udev names its link: "\x20" for a blank and other escapes of ASCII
+// characters (as QStorageInfo reads them).
+QString decodedLabel(const QString& name)
 {
-    for (const char* system : { "/proc", "/sys", "/dev", "/run" }) {
-        const QLatin1String prefix(system);
-        if (root == prefix || root.startsWith(prefix + QLatin1Char('/'))) {
-            // Removable media mounted by the desktop live under /run/media.
-            if (root.startsWith(QLatin1String("/run/media/")))
-                return false;
-            return true;
+    QString decoded;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (i + 4 <= name.size() && QStringView(name).sliced(i).startsWith(QLatin1String("\\x"))) {
+            bool read = false;
+            const int code = QStringView(name).sliced(i + 2, 2).toInt(&read, 16);
+            if (read && code >= 0x20 && code < 0x80 && code != '\\') {
+                decoded += QChar(code);
+                i += 3;
+                continue;
+            }
         }
+        decoded += name.at(i);
     }
-    return false;
+    return decoded;
+}
+
+// The volumes' labels by their devices, from udev's links in /dev (on the kernel's
+// devtmpfs: no look at the mounted file systems, which QStorageInfo asks for statfs).
+QHash<QString, QString> labelsByDevice()
+{
+    QHash<QString, QString> labels;
+    const QString folder = QStringLiteral("/dev/disk/by-label");
+    if (!pathCannotHang(folder))
+        return labels;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString device = QFileInfo(dir.filePath(name)).canonicalFilePath();
+        if (!device.isEmpty())
+            labels.insert(device, decodedLabel(name));
+    }
+    return labels;
 }
 
 }
@@ -39,17 +67,22 @@ bool underSystemMount(const QString& root)
 QList<DriveComboBox::Drive> DriveComboBox::mountedDrives()
 {
     QList<Drive> drives { { QStringLiteral("/"), QString() } };
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady())
-            continue;
-        const QString root = volume.rootPath();
-        if (!volume.device().startsWith("/dev/") || underSystemMount(root))
-            continue;
-        if (root == QLatin1String("/")) {
-            drives.first().label = volume.name();
+    // The table of mounts, not the mounted file systems: a dead share must not hold the
+    // dialog (QStorageInfo::mountedVolumes() asks each mount for statfs).
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return drives;
+    const QList<MountTable::Mount> mounts = MountTable::driveMounts(MountTable::parse(table.readAll()));
+    const QHash<QString, QString> labels = mounts.isEmpty() ? QHash<QString, QString>() : labelsByDevice();
+    for (const MountTable::Mount& mount : mounts) {
+        const QString device
+            = pathCannotHang(mount.source) ? QFileInfo(mount.source).canonicalFilePath() : QString();
+        const QString label = labels.value(device.isEmpty() ? mount.source : device);
+        if (mount.mountPoint == QLatin1String("/")) {
+            drives.first().label = label;
             continue;
         }
-        drives.append({ root, volume.name() });
+        drives.append({ mount.mountPoint, label });
     }
     std::sort(
         drives.begin() + 1, drives.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });

@@ -4,6 +4,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/DesktopNotifications.h"
+#include "platform/linux/FolderReads.h"
 #include "platform/linux/ForcedEnd.h"
 #include "platform/linux/Launcher.h"
 #include "platform/linux/LinuxSecondTicker.h"
@@ -137,6 +138,17 @@ QString LinuxPlatform::programDirectory() const
 bool LinuxPlatform::systemTrayAvailable() const
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+FolderListing LinuxPlatform::listFolder(const QString& directory, int msecs) const
+{
+    return ::listFolder(directory, msecs);
+}
+
+std::optional<QList<FileContents>> LinuxPlatform::readRegularFiles(
+    const QStringList& paths, qint64 maxBytes, int msecs) const
+{
+    return ::readRegularFiles(paths, maxBytes, msecs);
 }
 
 std::unique_ptr<Platform> makeNativePlatform()

@@ -25,4 +25,8 @@ public:
     void showMessage(const QString& text) override;
     QString programDirectory() const override;
     bool systemTrayAvailable() const override;
+    // In place on mounts that cannot hang, otherwise by a child process (FolderReads).
+    FolderListing listFolder(const QString& directory, int msecs) const override;
+    std::optional<QList<FileContents>> readRegularFiles(
+        const QStringList& paths, qint64 maxBytes, int msecs) const override;
 };

@@ -7,11 +7,11 @@
 
 #include "platform/Application.h"
 #include "platform/Errors.h"
+#include "platform/FolderListing.h"
+#include "platform/Platform.h"
 #include "platform/widgets/FileListBox.h"
 
-#include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -89,31 +89,23 @@ private:
     mutable QIcon m_closed;
 };
 
-QString cannotOpenText(const QString& directory, int error)
+QString cannotOpenText(const QString& directory, const QString& reason)
 {
     return QCoreApplication::translate("DirectoryListBox", "Cannot open the directory \"%1\": %2")
-        .arg(directory, QString::fromLocal8Bit(std::strerror(error)));
+        .arg(directory, reason);
 }
 
-// Reads the sub-directories of a directory, or raises the error that stops entering it.
-QStringList readSubdirectories(const QString& directory)
+// Reads a directory, or raises the error that stops entering it. A directory on a file
+// system that does not answer (a dead network share) is one that cannot be opened.
+FolderListing readDirectory(const QString& directory)
 {
-    const QByteArray native = QFile::encodeName(directory);
-    DIR* handle = ::opendir(native.constData());
-    if (!handle) {
-        const int error = errno;
-        throw SolvaneError(cannotOpenText(directory, error));
-    }
-    ::closedir(handle);
-    QDir dir(directory);
-    // QDir lets a link to a device or a FIFO through the Dirs filter: keep real directories only.
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    QStringList names;
-    for (const QFileInfo& entry : entries)
-        if (entry.isDir())
-            names << entry.fileName();
-    return names;
+    const FolderListing listing = platform().listFolder(directory, FolderAnswerMsecs);
+    if (listing.outcome == FolderListing::Outcome::NoAnswer)
+        throw SolvaneError(
+            cannotOpenText(directory, QCoreApplication::translate("DirectoryListBox", "it does not answer")));
+    if (listing.outcome == FolderListing::Outcome::Failed)
+        throw SolvaneError(cannotOpenText(directory, QString::fromLocal8Bit(std::strerror(listing.error))));
+    return listing;
 }
 
 // The root of an absolute directory text: a drive's root ("C:/") or "/".
@@ -137,8 +129,9 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     const QString start = normalized(QDir::currentPath());
     try {
-        fill(readSubdirectories(start));
+        const FolderListing listing = readDirectory(start);
         m_directory = start;
+        fill(shownNames(listing, FolderEntry::Kind::Directory));
     } catch (const SolvaneError&) {
         m_directory = QDir::rootPath();
         fill({});
@@ -155,16 +148,14 @@ void DirectoryListBox::setDirectory(const QString& path)
     if (path.isEmpty())
         return;
     const QString target = normalized(path);
-    if (!QFileInfo(target).isDir())
-        throw SolvaneError(cannotOpenText(target, QFileInfo::exists(target) ? ENOTDIR : ENOENT));
-    const QStringList subdirectories = readSubdirectories(target);
+    const FolderListing listing = readDirectory(target);
     const bool changed = target != m_directory;
     m_directory = target;
-    fill(subdirectories);
+    fill(shownNames(listing, FolderEntry::Kind::Directory));
     if (!changed)
         return;
     if (m_fileList)
-        m_fileList->setDirectory(m_directory);
+        m_fileList->setDirectory(m_directory, listing);
     Q_EMIT directoryChanged(m_directory);
 }
 

@@ -21,8 +21,10 @@ public:
     QString directory() const { return m_directory; }
 
     // Enters a directory (a relative text is taken from the process's current directory).
-    // Raises SolvaneError when it cannot be entered; the list then stays where it was.
-    // The empty text changes nothing.
+    // Raises SolvaneError when it cannot be entered, as one on a file system that has not
+    // answered within FolderAnswerMsecs (read through platform().listFolder, so it never
+    // holds the caller longer); the list then stays where it was. The empty text changes
+    // nothing.
     void setDirectory(const QString& path);
 
     void setFileList(FileListBox* list);

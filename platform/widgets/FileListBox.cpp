@@ -3,9 +3,13 @@
 
 #include "platform/widgets/FileListBox.h"
 
+#include "platform/FolderListing.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
 #include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -23,15 +27,17 @@ public:
     }
 };
 
-QStringList nameFilters(const QString& mask)
+// Masks as QDir takes them as name filters: wildcards, letter case aside.
+QList<QRegularExpression> nameFilters(const QString& mask)
 {
-    QStringList filters;
+    QList<QRegularExpression> filters;
     for (const QString& part : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString pattern = part.trimmed();
         if (pattern.isEmpty())
             continue;
         // The wildcard "*.*" stands for every file, names without a dot included.
-        filters << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        filters << QRegularExpression::fromWildcard(
+            pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern, Qt::CaseInsensitive);
     }
     return filters;
 }
@@ -52,17 +58,19 @@ FileListBox::FileListBox(QWidget* parent)
 
 QStringList FileListBox::matchingFiles(const QString& directory, const QString& mask)
 {
-    const QStringList filters = nameFilters(mask);
-    if (filters.isEmpty())
-        return {};
-    QDir dir(directory);
-    // Without QDir::Hidden and QDir::System: no dot files, no FIFOs, sockets, devices or broken links.
-    const QFileInfoList entries
-        = dir.entryInfoList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    QStringList names;
-    for (const QFileInfo& entry : entries)
-        if (entry.isFile())
-            names << entry.fileName();
+    return matchingFiles(platform().listFolder(directory, FolderAnswerMsecs), mask);
+}
+
+QStringList FileListBox::matchingFiles(const FolderListing& listing, const QString& mask)
+{
+    const QList<QRegularExpression> filters = nameFilters(mask);
+    // Regular files only (links to them included): no dot files, no FIFOs, sockets,
+    // devices or broken links.
+    QStringList names = shownNames(listing, FolderEntry::Kind::File);
+    names.removeIf([&filters](const QString& name) {
+        return std::none_of(filters.cbegin(), filters.cend(),
+            [&name](const QRegularExpression& filter) { return filter.match(name).hasMatch(); });
+    });
     return names;
 }
 
@@ -72,6 +80,14 @@ void FileListBox::setDirectory(const QString& directory)
         return;
     m_directory = directory;
     read();
+}
+
+void FileListBox::setDirectory(const QString& directory, const FolderListing& listing)
+{
+    if (directory == m_directory)
+        return;
+    m_directory = directory;
+    showNames(matchingFiles(listing, m_mask));
 }
 
 void FileListBox::setMask(const QString& mask)
@@ -96,10 +112,15 @@ void FileListBox::setItemHeight(int pixels)
 
 void FileListBox::read()
 {
+    showNames(matchingFiles(m_directory, m_mask));
+}
+
+void FileListBox::showNames(const QStringList& names)
+{
     {
         const QSignalBlocker quiet(this);
         clear();
-        addItems(matchingFiles(m_directory, m_mask));
+        addItems(names);
         setCurrentRow(-1);
     }
     m_selected.clear();

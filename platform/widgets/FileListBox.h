@@ -5,6 +5,7 @@
 
 #include <QListWidget>
 
+struct FolderListing;
 class QLineEdit;
 
 // A file list: the ordinary files of its directory that match its mask, sorted; hidden
@@ -21,6 +22,8 @@ public:
 
     QString directory() const { return m_directory; }
     void setDirectory(const QString& directory);
+    // The same, with the directory's entries as the caller has just read them.
+    void setDirectory(const QString& directory, const FolderListing& listing);
 
     // Masks separated by ';', each a wildcard pattern; "*.*" matches every name, as "*" does.
     QString mask() const { return m_mask; }
@@ -31,11 +34,14 @@ public:
     int itemHeight() const { return m_itemHeight; }
     void setItemHeight(int pixels);
 
-    // The names a directory and a mask give, as the list shows them.
+    // The names a directory and a mask give, as the list shows them; none for a directory
+    // that cannot be read or does not answer.
     static QStringList matchingFiles(const QString& directory, const QString& mask);
+    static QStringList matchingFiles(const FolderListing& listing, const QString& mask);
 
 private:
     void read();
+    void showNames(const QStringList& names);
     void selectionToEdit();
     void writeEdit(const QString& text);
 

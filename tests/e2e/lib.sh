@@ -146,7 +146,8 @@ start_solvane_before_minute() {
 
 # Mounts hangfs (tests/support/hangfs), the file system that answers nothing until told,
 # at the directory $1, showing the directory $2 once it answers if given; sets HANGFS_PID.
-# "kill -USR1 $HANGFS_PID" has it answer. Each one started is stopped when the check ends.
+# "kill -USR1 $HANGFS_PID" has it answer. Further arguments go to hangfs (--hold-root: not
+# even the mount point answers). Each one started is stopped when the check ends.
 HANGFS_PIDS=()
 HANGFS_MOUNTS=()
 start_hangfs() {
@@ -169,8 +170,8 @@ stop_hangfs() {
     for i in "${!HANGFS_PIDS[@]}"; do
         pid="${HANGFS_PIDS[$i]}"
         kill -USR1 "$pid" 2>/dev/null || true
-        kill "$pid" 2>/dev/null || true
-        wait_for 5 bash -c "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null || true
+        wait_for 5 bash -c "kill -TERM $pid 2>/dev/null; sleep 0.1; ! kill -0 $pid 2>/dev/null" \
+            || kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
         umount -l "${HANGFS_MOUNTS[$i]}" 2>/dev/null || true
     done

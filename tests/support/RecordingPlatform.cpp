@@ -3,6 +3,7 @@
 
 #include "RecordingPlatform.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -73,14 +74,35 @@ bool RecordingPlatform::answer(quint32 id, const QString& key)
     return true;
 }
 
+bool RecordingPlatform::silent(const QString& path) const
+{
+    for (const QString& silent : silentPaths)
+        if (path == silent || path.startsWith(silent + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
 bool RecordingPlatform::pathsAnswer(const QStringList& paths, int msecs) const
 {
     Q_UNUSED(msecs);
-    for (const QString& path : paths)
-        for (const QString& silent : silentPaths)
-            if (path == silent || path.startsWith(silent + QLatin1Char('/')))
-                return false;
-    return true;
+    return std::none_of(paths.cbegin(), paths.cend(), [this](const QString& path) { return silent(path); });
+}
+
+FolderListing RecordingPlatform::listFolder(const QString& directory, int msecs) const
+{
+    if (!silent(directory))
+        return m_native->listFolder(directory, msecs);
+    FolderListing listing;
+    listing.outcome = FolderListing::Outcome::NoAnswer;
+    return listing;
+}
+
+std::optional<QList<FileContents>> RecordingPlatform::readRegularFiles(
+    const QStringList& paths, qint64 maxBytes, int msecs) const
+{
+    if (!pathsAnswer(paths, msecs))
+        return std::nullopt;
+    return m_native->readRegularFiles(paths, maxBytes, msecs);
 }
 
 void RecordingPlatform::reportError(const QString& text)

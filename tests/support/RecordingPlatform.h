@@ -53,6 +53,13 @@ public:
     bool systemTrayAvailable() const override { return trayAvailable; }
     // False for a path in or under one of silentPaths, as for a dead network share.
     bool pathsAnswer(const QStringList& paths, int msecs) const override;
+    // NoAnswer for a folder in or under one of silentPaths; other folders are read by the
+    // platform of this system, as the real one reads them.
+    FolderListing listFolder(const QString& directory, int msecs) const override;
+    // Nothing when one of the paths lies in or under one of silentPaths; otherwise read by
+    // the platform of this system.
+    std::optional<QList<FileContents>> readRegularFiles(
+        const QStringList& paths, qint64 maxBytes, int msecs) const override;
 
     // The user picks an action of the notification with this id, from the event loop as
     // the service's answer comes; false when that notification is gone or has no answer.
@@ -98,9 +105,11 @@ public:
 
 private:
     static void holdNestedLoop(int msecs);
+    bool silent(const QString& path) const;
     std::function<void(const QString&)> answerOf(quint32 id) const;
 
     QElapsedTimer m_clockStarted;
+    std::unique_ptr<Platform> m_native = makeNativePlatform();
 };
 
 // Installs a RecordingPlatform for the lifetime of the object and gives it back.

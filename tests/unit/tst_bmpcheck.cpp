@@ -159,6 +159,7 @@ private Q_SLOTS:
     void directoryFails();
     void namedPipeFailsWithoutBlocking();
     void onlyTheBmpReaderIsUsed();
+    void bytesReadAlready();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -465,6 +466,21 @@ void TestBmpCheck::onlyTheBmpReaderIsUsed()
         = loadSkinBitmap(write(QStringLiteral("bmp.png"), twentyFourBitPicture()));
     QVERIFY(bmpNamedPng.has_value());
     QCOMPARE(bmpNamedPng->size(), QSize(3, 2));
+}
+
+// A file read by another process comes as its first bytes and its size: it loads as the
+// file does, and one cut short by the read (or grown since) fails as a truncated file.
+void TestBmpCheck::bytesReadAlready()
+{
+    const QByteArray file = twentyFourBitPicture();
+    const std::optional<QImage> fromFile = loadSkinBitmap(write(QStringLiteral("read.bmp"), file));
+    QVERIFY(fromFile.has_value());
+    const std::optional<QImage> fromBytes = skinBitmapFromBytes(file, file.size());
+    QVERIFY(fromBytes.has_value());
+    QCOMPARE(*fromBytes, *fromFile);
+    QVERIFY(!skinBitmapFromBytes(file.chopped(1), file.size()).has_value());
+    QVERIFY(!skinBitmapFromBytes(file.left(20), file.size()).has_value());
+    QVERIFY(!skinBitmapFromBytes(QByteArray(), 0).has_value());
 }
 
 QTEST_MAIN(TestBmpCheck)

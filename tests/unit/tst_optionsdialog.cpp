@@ -74,6 +74,7 @@ private Q_SLOTS:
     void storedDirectoryThatCannotBeEntered();
     void foldersAreEnteredAtTheFirstShow();
     void folderThatDoesNotAnswer();
+    void enteringAFolderThatDoesNotAnswer();
     void driveBoxesMoveTheirLists();
 
 private:
@@ -864,6 +865,34 @@ void TestOptionsDialog::folderThatDoesNotAnswer()
     QCOMPARE(m_form4->DirectoryListBox2->directory(), m_tree->path());
     QVERIFY(m_form4->close());
     QCOMPARE(storedValue("skindir"), m_tree->path() + "/zeta");
+}
+
+void TestOptionsDialog::enteringAFolderThatDoesNotAnswer()
+{
+    // A folder of the list on a share that has stopped answering: entering it, from the
+    // list or from the drive box, is reported as for a folder that cannot be read, and the
+    // lists stay where they are.
+    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"keep.sh\"\n");
+    createWindows();
+    TForm4& f = *m_form4;
+    f.show();
+    const QString share = m_tree->path() + QLatin1String("/Alpha");
+    (*m_platform)->silentPaths = QStringList { share };
+    const QString report = QStringLiteral("Cannot open the directory \"%1\": it does not answer").arg(share);
+    doubleClickItem(f.DirectoryListBox1, QStringLiteral("Alpha"));
+    QCOMPARE((*m_platform)->errors, QStringList { report });
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+    QCOMPARE(f.FileListBox1->directory(), m_tree->path());
+    QCOMPARE(f.Edit3->text(), QStringLiteral("keep.sh"));
+    f.DriveComboBox1->setDrives({ { QStringLiteral("/"), QString() }, { share, QStringLiteral("share") } });
+    f.DriveComboBox1->chooseDrive(1);
+    QCOMPARE((*m_platform)->errors, QStringList({ report, report }));
+    QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
+    // Its files, like those of a folder that cannot be read, are none.
+    QCOMPARE(FileListBox::matchingFiles(share, QStringLiteral("*.*")), QStringList());
+    (*m_platform)->silentPaths.clear();
+    QCOMPARE(
+        FileListBox::matchingFiles(share, QStringLiteral("*.*")), QStringList { QStringLiteral("inner.sh") });
 }
 
 void TestOptionsDialog::storedDirectoryThatCannotBeEntered()

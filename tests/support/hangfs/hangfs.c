@@ -8,7 +8,9 @@
  * empty directory of its own. Given a second directory, the mirror, it shows that one's
  * files and folders instead once it answers, read only (a name the mirror lacks does not
  * exist; a folder lists nothing), so a program on the share can be run once the share
- * answers. It ends, unmounting, on SIGTERM or SIGINT. Used by the end-to-end checks only. */
+ * answers. With --hold-root it does not answer for its root either, so a look at the mount
+ * point itself (a stat, a statfs) blocks too, as on a share whose server is gone. It ends,
+ * unmounting, on SIGTERM or SIGINT. Used by the checks only. */
 #define _GNU_SOURCE
 #define FUSE_USE_VERSION 34
 
@@ -22,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 /* Each answered lookup is a directory with a number of its own: one number for all
@@ -30,11 +33,14 @@ static fuse_ino_t next_ino = 2;
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static int released = 0;
-/* Requests held unanswered: lookups (of a name in a folder) and opendirs. */
+static int hold_root = 0;
+/* Requests held unanswered: lookups (of a name in the folder ino), opendirs, and with
+ * --hold-root the root's attributes and statfs. */
+enum request { LOOKUP, OPENDIR, GETATTR, STATFS };
 struct held {
     fuse_req_t req;
-    int opendir;
-    fuse_ino_t parent;
+    enum request kind;
+    fuse_ino_t ino;
     char* name;
     struct held* next;
 };
@@ -101,9 +107,39 @@ static void answer_from_mirror(fuse_req_t req, fuse_ino_t parent, const char* na
     fuse_reply_entry(req, &entry);
 }
 
-static void answer(fuse_req_t req, int opendir, fuse_ino_t parent, const char* name)
+static void answer_getattr(fuse_req_t req, fuse_ino_t ino)
 {
-    if (opendir) {
+    struct stat st;
+    directory_attributes(&st, ino);
+    if (mirror && ino != FUSE_ROOT_ID) {
+        pthread_mutex_lock(&lock);
+        const char* path = mirror_path(ino);
+        const int error = !path ? ENOENT : lstat(path, &st) != 0 ? errno : 0;
+        pthread_mutex_unlock(&lock);
+        if (error) {
+            fuse_reply_err(req, error);
+            return;
+        }
+        st.st_ino = ino;
+    }
+    fuse_reply_attr(req, &st, 0);
+}
+
+static void answer(fuse_req_t req, enum request kind, fuse_ino_t parent, const char* name)
+{
+    if (kind == GETATTR) {
+        answer_getattr(req, parent);
+        return;
+    }
+    if (kind == STATFS) {
+        struct statvfs sv;
+        memset(&sv, 0, sizeof sv);
+        sv.f_bsize = 512;
+        sv.f_namemax = 255;
+        fuse_reply_statfs(req, &sv);
+        return;
+    }
+    if (kind == OPENDIR) {
         struct fuse_file_info fi;
         memset(&fi, 0, sizeof fi);
         fuse_reply_open(req, &fi);
@@ -122,7 +158,7 @@ static void answer(fuse_req_t req, int opendir, fuse_ino_t parent, const char* n
     fuse_reply_entry(req, &entry);
 }
 
-static void hold_or_answer(fuse_req_t req, int opendir, fuse_ino_t parent, const char* name)
+static void hold_or_answer(fuse_req_t req, enum request kind, fuse_ino_t parent, const char* name)
 {
     pthread_mutex_lock(&lock);
     if (!released) {
@@ -130,8 +166,8 @@ static void hold_or_answer(fuse_req_t req, int opendir, fuse_ino_t parent, const
         char* kept = name ? strdup(name) : NULL;
         if (h && (kept || !name)) {
             h->req = req;
-            h->opendir = opendir;
-            h->parent = parent;
+            h->kind = kind;
+            h->ino = parent;
             h->name = kept;
             h->next = holding;
             holding = h;
@@ -142,38 +178,38 @@ static void hold_or_answer(fuse_req_t req, int opendir, fuse_ino_t parent, const
         free(kept);
     }
     pthread_mutex_unlock(&lock);
-    answer(req, opendir, parent, name);
+    answer(req, kind, parent, name);
 }
 
 static void hangfs_lookup(fuse_req_t req, fuse_ino_t parent, const char* name)
 {
-    hold_or_answer(req, 0, parent, name);
+    hold_or_answer(req, LOOKUP, parent, name);
 }
 
 static void hangfs_getattr(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi)
 {
     (void)fi;
-    struct stat st;
-    directory_attributes(&st, ino);
-    if (mirror && ino != FUSE_ROOT_ID) {
-        pthread_mutex_lock(&lock);
-        const char* path = mirror_path(ino);
-        const int error = !path ? ENOENT : lstat(path, &st) != 0 ? errno : 0;
-        pthread_mutex_unlock(&lock);
-        if (error) {
-            fuse_reply_err(req, error);
-            return;
-        }
-        st.st_ino = ino;
+    if (hold_root && ino == FUSE_ROOT_ID) {
+        hold_or_answer(req, GETATTR, ino, NULL);
+        return;
     }
-    fuse_reply_attr(req, &st, 0);
+    answer_getattr(req, ino);
+}
+
+static void hangfs_statfs(fuse_req_t req, fuse_ino_t ino)
+{
+    if (hold_root) {
+        hold_or_answer(req, STATFS, ino, NULL);
+        return;
+    }
+    answer(req, STATFS, ino, NULL);
 }
 
 static void hangfs_opendir(fuse_req_t req, fuse_ino_t ino, struct fuse_file_info* fi)
 {
     (void)ino;
     (void)fi;
-    hold_or_answer(req, 1, 0, NULL);
+    hold_or_answer(req, OPENDIR, 0, NULL);
 }
 
 /* Files exist only in the mirror, read from its files. */
@@ -236,6 +272,7 @@ static void hangfs_readdir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t of
 static const struct fuse_lowlevel_ops operations = {
     .lookup = hangfs_lookup,
     .getattr = hangfs_getattr,
+    .statfs = hangfs_statfs,
     .opendir = hangfs_opendir,
     .readdir = hangfs_readdir,
     .open = hangfs_open,
@@ -265,7 +302,7 @@ static void* releaser(void* unused)
     pthread_mutex_unlock(&lock);
     while (h) {
         struct held* next = h->next;
-        answer(h->req, h->opendir, h->parent, h->name);
+        answer(h->req, h->kind, h->ino, h->name);
         free(h->name);
         free(h);
         h = next;
@@ -276,12 +313,22 @@ static void* releaser(void* unused)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        fprintf(stderr, "usage: hangfs MOUNTPOINT [MIRROR]\n");
+    const char* positional[2] = { NULL, NULL };
+    int count = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--hold-root") == 0)
+            hold_root = 1;
+        else if (count < 2)
+            positional[count++] = argv[i];
+        else
+            count = 3;
+    }
+    if (count < 1 || count > 2) {
+        fprintf(stderr, "usage: hangfs MOUNTPOINT [MIRROR] [--hold-root]\n");
         return 2;
     }
-    if (argc == 3) {
-        mirror = argv[2];
+    if (count == 2) {
+        mirror = positional[1];
         if (mirror_ino(mirror) != FUSE_ROOT_ID)
             return 1;
     }
@@ -290,7 +337,7 @@ int main(int argc, char** argv)
     session = fuse_session_new(&args, &operations, sizeof operations, NULL);
     if (!session)
         return 1;
-    if (fuse_set_signal_handlers(session) != 0 || fuse_session_mount(session, argv[1]) != 0) {
+    if (fuse_set_signal_handlers(session) != 0 || fuse_session_mount(session, positional[0]) != 0) {
         fuse_session_destroy(session);
         return 1;
     }
