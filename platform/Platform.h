@@ -56,15 +56,6 @@ public:
         return nullptr;
     }
 
-    // Whether the file system answers for each path within msecs: a folder on a dead
-    // network share holds whoever looks at it. True where the platform cannot tell.
-    virtual bool pathsAnswer(const QStringList& paths, int msecs) const
-    {
-        Q_UNUSED(paths);
-        Q_UNUSED(msecs);
-        return true;
-    }
-
     // Ends the process with status 0 after msecs unless it has ended by then, running
     // nothing more of it: after the launch, a display that stopped answering must not keep
     // it from ending.

@@ -10,7 +10,6 @@
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LinuxWallClockAlarm.h"
 #include "platform/linux/LocalClock.h"
-#include "platform/linux/PathProbe.h"
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/MessageBoxes.h"
 
@@ -75,11 +74,6 @@ std::unique_ptr<WallClockAlarm> LinuxPlatform::createWallClockAlarm(
 void LinuxPlatform::endProcessAfter(int msecs)
 {
     endProcessAfterMsecs(msecs);
-}
-
-bool LinuxPlatform::pathsAnswer(const QStringList& paths, int msecs) const
-{
-    return ::pathsAnswer(paths, msecs);
 }
 
 QString LinuxPlatform::shellExecute(

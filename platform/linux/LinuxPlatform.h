@@ -16,7 +16,6 @@ public:
     std::unique_ptr<WallClockAlarm> createWallClockAlarm(
         std::function<void(WallClockAlarm::Wake)> onWake) override;
     void endProcessAfter(int msecs) override;
-    bool pathsAnswer(const QStringList& paths, int msecs) const override;
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
     quint32 notify(const Notification& notification) override;

@@ -82,12 +82,6 @@ bool RecordingPlatform::silent(const QString& path) const
     return false;
 }
 
-bool RecordingPlatform::pathsAnswer(const QStringList& paths, int msecs) const
-{
-    Q_UNUSED(msecs);
-    return std::none_of(paths.cbegin(), paths.cend(), [this](const QString& path) { return silent(path); });
-}
-
 FolderListing RecordingPlatform::listFolder(const QString& directory, int msecs) const
 {
     if (!silent(directory))
@@ -100,7 +94,7 @@ FolderListing RecordingPlatform::listFolder(const QString& directory, int msecs)
 std::optional<QList<FileContents>> RecordingPlatform::readRegularFiles(
     const QStringList& paths, qint64 maxBytes, int msecs) const
 {
-    if (!pathsAnswer(paths, msecs))
+    if (std::any_of(paths.cbegin(), paths.cend(), [this](const QString& path) { return silent(path); }))
         return std::nullopt;
     return m_native->readRegularFiles(paths, maxBytes, msecs);
 }

@@ -51,8 +51,6 @@ public:
     void showMessage(const QString& text) override;
     QString programDirectory() const override { return programDir; }
     bool systemTrayAvailable() const override { return trayAvailable; }
-    // False for a path in or under one of silentPaths, as for a dead network share.
-    bool pathsAnswer(const QStringList& paths, int msecs) const override;
     // NoAnswer for a folder in or under one of silentPaths; other folders are read by the
     // platform of this system, as the real one reads them.
     FolderListing listFolder(const QString& directory, int msecs) const override;
