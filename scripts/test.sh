@@ -7,7 +7,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$ROOT/scripts/deps.sh"
 
-install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+# All lists at once: the suite checks that every command of the tests, the scripts and the
+# benchmarks comes from one of them, which it can tell only of installed packages.
+install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 BUILD="${SOLVANE_BUILD_DIR:-$ROOT/build}"
 build_solvane "$BUILD"
 cd "$BUILD"
