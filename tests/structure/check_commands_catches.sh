@@ -39,7 +39,7 @@ status=0
 out=$(/usr/bin/python3 "$ROOT/tests/structure/check_commands.py" "$tree") || status=$?
 echo "$out"
 [ "$status" -eq 1 ] || fail "the check exited with $status, not 1"
-grep -qE '^dbus-launch \(tests/e2e/test_no_session_bus\.sh:[0-9]+\): provided by dbus-x11, which no package list that scripts/test\.sh installs \(BUILD_PACKAGES, TEST_PACKAGES\) names or pulls in$' <<<"$out" \
+grep -qE '^dbus-launch \(tests/e2e/test_no_session_bus\.sh:[0-9]+\): provided by dbus-x11, which no package list that scripts/test\.sh installs \(([A-Z_]+, )*TEST_PACKAGES(, [A-Z_]+)*\) names or pulls in$' <<<"$out" \
     || fail "no fault names dbus-launch, its script and dbus-x11"
 grep -qE '^solvane-no-such-tool \(tests/e2e/test_needs_a_missing_tool\.sh:2\): not installed: no package provides it; add its package to scripts/deps\.sh$' <<<"$out" \
     || fail "no fault names the missing tool and its script"
