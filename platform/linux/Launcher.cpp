@@ -15,7 +15,9 @@
 #include <mutex>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSocketNotifier>
@@ -106,6 +108,32 @@ void useEnvironment(const QByteArrayList& environment)
             putenv(variable.data());
 }
 
+// The launcher's first request would run code that this process has not run yet and
+// write to memory that it still shares with Solvane since the fork: each page fault on the
+// way, some tens of them, delays the launch. One request's decoding, environment, program
+// line and answer, done here with nothing opened, have them in place before the minute.
+void prepareForRequests()
+{
+    LauncherMessage sample = message(LauncherMessage::Kind::Request, 0);
+    sample.file = QDir::rootPath();
+    sample.parameters = QStringLiteral("\"a b\" c");
+    sample.directory = QDir::rootPath();
+    sample.environment = launchEnvironment();
+    sample.failureSummary = sample.file;
+    QByteArray bytes = encodeLauncherMessage(sample);
+    bool broken = false;
+    const std::optional<LauncherMessage> decoded = takeLauncherMessage(&bytes, &broken);
+    if (!decoded)
+        return;
+    useEnvironment(decoded->environment);
+    const QFileInfo root(QDir::cleanPath(decoded->directory));
+    if (root.isDir() && root.isExecutable())
+        splitCommandLine(decoded->parameters);
+    LauncherMessage answer = message(LauncherMessage::Kind::Answer, decoded->id);
+    answer.failure = decoded->file;
+    encodeLauncherMessage(answer);
+}
+
 [[noreturn]] void serve(int socket)
 {
     prctl(PR_SET_NAME, "solvane-launch");
@@ -116,6 +144,7 @@ void useEnvironment(const QByteArrayList& environment)
     sigemptyset(&reap.sa_mask);
     reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigaction(SIGCHLD, &reap, nullptr);
+    prepareForRequests();
 
     QHash<quint32, Failure> untaken;
     QByteArray received;
