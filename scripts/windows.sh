@@ -113,6 +113,17 @@ step_qt() {
         -no-opengl -no-vulkan -no-dbus -no-icu -no-feature-network -no-feature-sql \
         -no-feature-printsupport -no-feature-concurrent -no-feature-xml \
         -no-feature-tabletevent -no-feature-zstd -no-feature-sspi \
+        -no-feature-direct2d1_1 -no-feature-gif -no-feature-ico \
+        -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownreader \
+        -no-feature-textmarkdownwriter -no-feature-undocommand \
+        -no-feature-graphicsview -no-feature-mdiarea -no-feature-calendarwidget \
+        -no-feature-datetimeedit -no-feature-fontdialog -no-feature-colordialog \
+        -no-feature-filedialog -no-feature-wizard -no-feature-columnview \
+        -no-feature-splashscreen -no-feature-lcdnumber -no-feature-dial \
+        -no-feature-keysequenceedit -no-feature-fontcombobox -no-feature-syntaxhighlighter \
+        -no-feature-textbrowser -no-feature-dockwidget \
+        -no-feature-errormessage -no-feature-progressdialog \
+        -no-feature-scroller \
         -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-pcre -no-libjpeg -no-feature-brotli \
         -- -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-toolchain.cmake" \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake </dev/null)
