@@ -17,11 +17,15 @@ mkdir -p "$BUILD"
 # Solvane and its packages) runs in the background at idle priority: it takes only the
 # time the Linux suites leave unused, most of all while their end-to-end checks wait on
 # windows, and a check that wants the processor gets it at once. Its tests under Wine run
-# after the Linux suites. In a process group of its own, to end it when this script ends.
+# after the Linux suites. In a process group of its own (job control), to end it when this
+# script ends; not in a session of its own, which the kernel's autogroups would give an
+# equal share of the processor whatever its priority.
 WINDOWS_LOG="$BUILD/windows-build.log"
-setsid chrt --idle 0 nice -n 19 ionice -c 3 "$ROOT/scripts/windows.sh" qt build package \
+set -m
+chrt --idle 0 nice -n 19 ionice -c 3 "$ROOT/scripts/windows.sh" qt build package \
     </dev/null >"$WINDOWS_LOG" 2>&1 &
 WINDOWS_PID=$!
+set +m
 stop_windows_build() {
     if kill -- "-$WINDOWS_PID" 2>/dev/null; then
         echo "The Windows build in the background was stopped (its output so far: $WINDOWS_LOG)" >&2
