@@ -106,8 +106,13 @@ step_qt() {
     local start=$SECONDS
     mkdir -p "$work/build"
     # The repacked source lacks src/3rdparty/wintab (no tablet events), and a Debian patch
-    # asks for a shared zstd, which mingw does not have.
-    (cd "$work/build" && "$work/qtbase/configure" -prefix "$prefix" -release -shared \
+    # asks for a shared zstd, which mingw does not have. Left out to build in less time: the
+    # direct2d platform plugin (direct2d1_1 alone: without direct2d QtGui would lose the
+    # DirectWrite font engine that the windows plugin draws text with), the gif and ico
+    # plugins, and the parts of QtGui and QtWidgets that neither Solvane nor its tests use.
+    # Optimized for size (Core and Gui too, which Qt builds with -O3 otherwise): it compiles
+    # faster and gives smaller DLLs, and nothing Solvane does waits on Qt's drawing speed.
+    (cd "$work/build" && "$work/qtbase/configure" -prefix "$prefix" -release -optimize-size -shared \
         -opensource -confirm-license -nomake examples -nomake tests \
         -qt-host-path /usr -xplatform win32-g++ \
         -no-opengl -no-vulkan -no-dbus -no-icu -no-feature-network -no-feature-sql \
