@@ -14,10 +14,12 @@ BUILD="${SOLVANE_BUILD_DIR:-$ROOT/build}"
 mkdir -p "$BUILD"
 
 # The Windows build (scripts/windows.sh: its Qt, cross-built once into ~/.cache, then
-# Solvane and its packages) runs in the background at idle priority: it takes only the
-# time the Linux suites leave unused, most of all while their end-to-end checks wait on
-# windows, and a check that wants the processor gets it at once. Its tests under Wine run
-# after the Linux suites. In a process group of its own (job control), to end it when this
+# Solvane and its packages) runs in the background at idle priority: it takes the time the
+# Linux suites leave unused, most of all while the sanitizer suite's end-to-end checks wait
+# on windows one at a time, and a check that wants the processor gets it at once. Its tests
+# under Wine run after the Linux suites. On 2 cores with an empty cache (Qt not built yet)
+# the whole run took 44 minutes: 21 the Linux suites, then 21 waiting for the Windows
+# build, 1 its tests. In a process group of its own (job control), to end it when this
 # script ends; not in a session of its own, which the kernel's autogroups would give an
 # equal share of the processor whatever its priority.
 WINDOWS_LOG="$BUILD/windows-build.log"
