@@ -74,6 +74,9 @@ TEST_PACKAGES+=(clang libclang-rt-14-dev)
 # tests, NSIS for the installer, zip for the archive, Python for the icon, Xvfb and xdotool
 # for the end-to-end check.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip python3 xvfb xauth xdotool dpkg-dev)
+# The Windows Qt is built with Ninja, as its times were measured (Qt's configure falls back
+# to make without it).
+WINDOWS_PACKAGES+=(ninja-build)
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
 BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3 valgrind)

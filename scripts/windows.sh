@@ -106,13 +106,29 @@ step_qt() {
     local start=$SECONDS
     mkdir -p "$work/build"
     # The repacked source lacks src/3rdparty/wintab (no tablet events), and a Debian patch
-    # asks for a shared zstd, which mingw does not have.
-    (cd "$work/build" && "$work/qtbase/configure" -prefix "$prefix" -release -shared \
+    # asks for a shared zstd, which mingw does not have. Left out to build in less time: the
+    # direct2d platform plugin (direct2d1_1 alone: without direct2d QtGui would lose the
+    # DirectWrite font engine that the windows plugin draws text with), the gif and ico
+    # plugins, and the parts of QtGui and QtWidgets that neither Solvane nor its tests use.
+    # Optimized for size (Core and Gui too, which Qt builds with -O3 otherwise): it compiles
+    # faster and gives smaller DLLs, and nothing Solvane does waits on Qt's drawing speed.
+    (cd "$work/build" && "$work/qtbase/configure" -prefix "$prefix" -release -optimize-size -shared \
         -opensource -confirm-license -nomake examples -nomake tests \
         -qt-host-path /usr -xplatform win32-g++ \
         -no-opengl -no-vulkan -no-dbus -no-icu -no-feature-network -no-feature-sql \
         -no-feature-printsupport -no-feature-concurrent -no-feature-xml \
         -no-feature-tabletevent -no-feature-zstd -no-feature-sspi \
+        -no-feature-direct2d1_1 -no-feature-gif -no-feature-ico \
+        -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownreader \
+        -no-feature-textmarkdownwriter -no-feature-undocommand \
+        -no-feature-graphicsview -no-feature-mdiarea -no-feature-calendarwidget \
+        -no-feature-datetimeedit -no-feature-fontdialog -no-feature-colordialog \
+        -no-feature-filedialog -no-feature-wizard -no-feature-columnview \
+        -no-feature-splashscreen -no-feature-lcdnumber -no-feature-dial \
+        -no-feature-keysequenceedit -no-feature-fontcombobox -no-feature-syntaxhighlighter \
+        -no-feature-textbrowser -no-feature-dockwidget \
+        -no-feature-errormessage -no-feature-progressdialog \
+        -no-feature-scroller \
         -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-pcre -no-libjpeg -no-feature-brotli \
         -- -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-toolchain.cmake" \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake </dev/null)
