@@ -19,6 +19,8 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+# A command that ends the script through set -e says which it was.
+trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" exited with status $?" >&2' ERR
 
 # Waits up to $1 seconds for the command to succeed.
 wait_for() {
@@ -177,7 +179,11 @@ echo "launch: the recorder ran in its directory with one argument; the key is un
 
 
 # The uninstaller (it runs from a copy of itself, so the state is waited for).
-"$WINE" "$INSTALLED/uninstall.exe" /S </dev/null >/dev/null 2>&1
+# What it leaves is the check; its status is only told (it hands over to a copy of
+# itself). A whole run once ended here without a word, under set -e.
+uninstall_status=0
+"$WINE" "$INSTALLED/uninstall.exe" /S </dev/null >/dev/null 2>&1 || uninstall_status=$?
+[ "$uninstall_status" -eq 0 ] || echo "the uninstaller exited with status $uninstall_status"
 wait_for 30 bash -c "[ ! -e \"$INSTALLED\" ] && [ ! -e \"$LINK\" ]" || fail "the uninstaller left: $(ls -R "$INSTALLED" 2>&1)"
 reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Solvane' | grep -q DisplayName \
     && fail "the uninstaller left its entry"
