@@ -189,6 +189,24 @@ char kindOf(const struct stat& info)
     return S_ISDIR(info.st_mode) ? 'd' : S_ISREG(info.st_mode) ? 'f' : 'o';
 }
 
+// Calls visit with each entry of the open folder dir but "." and "..", read with getdents64:
+// no allocation, so the child of a threaded process may call it too.
+template <typename Visit> void forEachEntry(int dir, Visit visit)
+{
+    alignas(struct dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t length = ::getdents64(dir, buffer, sizeof buffer);
+        if (length <= 0)
+            return;
+        for (ssize_t at = 0; at < length;) {
+            const auto* found = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += found->d_reclen;
+            if (std::strcmp(found->d_name, ".") != 0 && std::strcmp(found->d_name, "..") != 0)
+                visit(found);
+        }
+    }
+}
+
 // A listing: the error of opening the folder (0 when it opened), then per entry its kind
 // ('d', 'f' or 'o'), links followed, and its name ending in a zero byte. With names
 // (zero-ended, one after the other), those entries only.
@@ -210,18 +228,7 @@ void writeListing(PipeSink& out, const char* folder, const char* names, size_t n
             entry(names + at);
         return;
     }
-    alignas(struct dirent64) char buffer[32768];
-    for (;;) {
-        const ssize_t length = ::getdents64(dir, buffer, sizeof buffer);
-        if (length <= 0)
-            break;
-        for (ssize_t at = 0; at < length;) {
-            const auto* found = reinterpret_cast<const struct dirent64*>(buffer + at);
-            at += found->d_reclen;
-            if (std::strcmp(found->d_name, ".") != 0 && std::strcmp(found->d_name, "..") != 0)
-                entry(found->d_name);
-        }
-    }
+    forEachEntry(dir, [&entry](const struct dirent64* found) { entry(found->d_name); });
 }
 
 // Files: per file the error that ends the list (0 for one that is read) and its size,
@@ -527,53 +534,43 @@ FolderListing listInPlace(const QString& folder, const Mounts& mounts, int msecs
     };
     QStringList asked;
     QList<int> askedMounts;
-    alignas(struct dirent64) char buffer[32768];
-    for (;;) {
-        const ssize_t length = ::getdents64(dir, buffer, sizeof buffer);
-        if (length <= 0)
-            break;
-        for (ssize_t at = 0; at < length;) {
-            const auto* found = reinterpret_cast<const struct dirent64*>(buffer + at);
-            at += found->d_reclen;
-            if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0)
-                continue;
-            const QString name = QFile::decodeName(found->d_name);
-            const QString path = joined(folder, name);
-            if (mountedHere.contains(name)) {
-                const Mount* holder = MountTable::holderOf(mounts.table, path);
-                if (holder && holder->mountPoint == path) {
-                    listing.entries.append(entryNamed(name,
-                        MountTable::typeCannotHang(holder->type) ? followed(found->d_name)
-                                                                 : FolderEntry::Kind::Directory));
-                    continue;
-                }
-            }
-            unsigned char type = found->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat info { };
-                if (::fstatat(dir, found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-                    type = S_ISLNK(info.st_mode) ? DT_LNK
-                        : S_ISDIR(info.st_mode)  ? DT_DIR
-                        : S_ISREG(info.st_mode)  ? DT_REG
-                                                 : DT_FIFO;
-            }
-            if (type == DT_DIR) {
-                listing.entries.append(entryNamed(name, FolderEntry::Kind::Directory));
-            } else if (type == DT_REG) {
-                listing.entries.append(entryNamed(name, FolderEntry::Kind::File));
-            } else if (type != DT_LNK) {
-                listing.entries.append(entryNamed(name, FolderEntry::Kind::Other));
-            } else {
-                const MountTable::Reach reach = reachOf(mounts, path);
-                if (reach.cannotHang()) {
-                    listing.entries.append(entryNamed(name, followed(found->d_name)));
-                } else if (!notAnswering(mountId(reach))) {
-                    asked.append(name);
-                    askedMounts.append(mountId(reach));
-                }
+    forEachEntry(dir, [&](const struct dirent64* found) {
+        const QString name = QFile::decodeName(found->d_name);
+        const QString path = joined(folder, name);
+        if (mountedHere.contains(name)) {
+            const Mount* holder = MountTable::holderOf(mounts.table, path);
+            if (holder && holder->mountPoint == path) {
+                listing.entries.append(entryNamed(name,
+                    MountTable::typeCannotHang(holder->type) ? followed(found->d_name)
+                                                             : FolderEntry::Kind::Directory));
+                return;
             }
         }
-    }
+        unsigned char type = found->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info { };
+            if (::fstatat(dir, found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISLNK(info.st_mode) ? DT_LNK
+                    : S_ISDIR(info.st_mode)  ? DT_DIR
+                    : S_ISREG(info.st_mode)  ? DT_REG
+                                             : DT_FIFO;
+        }
+        if (type == DT_DIR) {
+            listing.entries.append(entryNamed(name, FolderEntry::Kind::Directory));
+        } else if (type == DT_REG) {
+            listing.entries.append(entryNamed(name, FolderEntry::Kind::File));
+        } else if (type != DT_LNK) {
+            listing.entries.append(entryNamed(name, FolderEntry::Kind::Other));
+        } else {
+            const MountTable::Reach reach = reachOf(mounts, path);
+            if (reach.cannotHang()) {
+                listing.entries.append(entryNamed(name, followed(found->d_name)));
+            } else if (!notAnswering(mountId(reach))) {
+                asked.append(name);
+                askedMounts.append(mountId(reach));
+            }
+        }
+    });
     ::close(dir);
     if (!asked.isEmpty()) {
         const FolderListing answered = listInChild(folder, asked, msecs, askedMounts);
