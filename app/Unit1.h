@@ -104,6 +104,7 @@ private:
     // Steps 5 to 7 of the tick: reads the program line from the store and launches it, once
     // for the whole run (the tick or the launch watch); false when the other one has.
     bool launchProgram(const TRegIniFile& store);
+    void prepareLaunch(const QTime& time);
     // Presses in the drag strip, seen before the controls under them.
     bool handleWindowMouse(QMouseEvent* event);
 

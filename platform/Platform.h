@@ -69,6 +69,21 @@ public:
         const QString& file, const QString& parameters, const QString& directory, int showCommand)
         = 0;
 
+    // Tells ahead of it the open that shellExecute() will be asked for in the minute from the
+    // instant at, so the platform can do the path work before and the open itself at that
+    // instant, whatever this process does then. A shellExecute() of the same file, parameters
+    // and directory in that minute takes that open and answers it; cancelPreparedOpen() (or a
+    // shellExecute() of anything else) drops it. Where it does nothing, shellExecute() opens.
+    virtual void prepareShellExecute(
+        const QString& file, const QString& parameters, const QString& directory, const QDateTime& at)
+    {
+        Q_UNUSED(file);
+        Q_UNUSED(parameters);
+        Q_UNUSED(directory);
+        Q_UNUSED(at);
+    }
+    virtual void cancelPreparedOpen() { }
+
     // Shows a notification through the desktop's notification service and returns its id,
     // once the service has it (so it outlives the program), or 0 when no service took it.
     virtual quint32 notify(const Notification& notification) = 0;
