@@ -332,6 +332,8 @@ private:
 [[noreturn]] void serve(int socket)
 {
     prctl(PR_SET_NAME, "solvane-launch");
+    // Its timer wakes it at the start minute's first instant, not up to 50 µs later.
+    prctl(PR_SET_TIMERSLACK, 1);
     // Its lines on standard error carry Solvane's name, as Solvane's own do.
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     struct sigaction reap { };
