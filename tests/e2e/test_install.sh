@@ -9,7 +9,7 @@
 # StartupWMClass; and without a display it still opens the program at the start minute.
 # The entry and the metainfo are translated into each language of the program.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require xdotool xprop convert import identify cmake desktop-file-validate appstreamcli man
+require xdotool xprop convert import identify cmake desktop-file-validate appstreamcli man readelf
 start_display
 
 prefix="$WORK/prefix"
@@ -23,6 +23,8 @@ for top in "$prefix" "$root/usr"; do
         [ -f "$top/share/solvane/skins/default/$f" ] || fail "$top/share/solvane/skins/default/$f not installed"
     done
     [ ! -e "$top/bin/skins" ] && [ ! -e "$top/lib" ] || fail "data installed outside share/ in $top"
+    # Qt's libraries are where the system keeps them: the program names no search path.
+    ! readelf -d "$top/bin/solvane" | grep -E 'R(UN)?PATH' || fail "$top/bin/solvane carries a library search path"
 done
 share="$prefix/share"
 entry="$share/applications/org.example.solvane.desktop"
