@@ -4,8 +4,8 @@
 
 # Builds Solvane's Debian packages with dpkg-buildpackage, the one way they are made:
 #   scripts/package.sh [OUT_DIR [source] [binary]]
-# The files of the working tree that git knows (committed or not, none it ignores) are
-# copied to OUT_DIR/solvane-VERSION (default OUT_DIR: build-deb); "source" makes the
+# The working tree's files, tracked or new, but none that git ignores, are copied to
+# OUT_DIR/solvane-VERSION (default OUT_DIR: build-deb); "source" makes the
 # upstream tarball and the source package (dpkg-buildpackage -S), "binary" the .deb and its
 # -dbgsym (dpkg-buildpackage -b); both by default. Everything lands in OUT_DIR, with a
 # .changes file for each. Unsigned (-us -uc). The build is reproducible: its dates come
