@@ -6,7 +6,11 @@
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
 
+// Hidden from moc, which needs nothing of it: moc reads the form's header only when uic has
+// written it by then, which in a parallel build varies, and what moc writes would vary with it.
+#ifndef Q_MOC_RUN
 #include "ui_Unit1.h"
+#endif
 
 #include <memory>
 #include <QColor>
