@@ -342,6 +342,8 @@ private Q_SLOTS:
     void unchangedWriteLeavesTheFile();
     void oddStores_data();
     void oddStores();
+    void unreadStoreIsReported_data();
+    void unreadStoreIsReported();
     void unwritableNamesRaise_data();
     void unwritableNamesRaise();
     void failedWriteKeepsTheOldFile_data();
@@ -994,6 +996,11 @@ void TestSettingsStore::oddStores_data()
     const QByteArray utf16be("\xFE\xFF\0[\0O\0p\0t\0i\0o\0n\0s\0]\0\n\0f\0i\0l\0e\0=\0x\0\n", 36);
     QTest::newRow("utf-16 big endian") << utf16be << "default"
                                        << "Failed to create key Options" << QByteArray();
+    // As iconv writes UTF-16LE and UTF-16BE: without a byte order mark.
+    QTest::newRow("utf-16 little endian without bom") << utf16le.sliced(2) << "default"
+                                                      << "Failed to create key Options" << QByteArray();
+    QTest::newRow("utf-16 big endian without bom") << utf16be.sliced(2) << "default"
+                                                   << "Failed to create key Options" << QByteArray();
 }
 
 void TestSettingsStore::oddStores()
@@ -1009,6 +1016,77 @@ void TestSettingsStore::oddStores()
     QCOMPARE(storeErrorOf([&] { store.WriteString(options, QStringLiteral("dir"), QStringLiteral("/tmp")); }),
         writeError);
     QCOMPARE(m_tc->readStore(), writeError.isEmpty() ? afterWrite : content);
+}
+
+void TestSettingsStore::unreadStoreIsReported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why"); // empty: nothing to report
+    QTest::newRow("a store") << "store" << QString();
+    QTest::newRow("no store") << "missing" << QString();
+    QTest::newRow("at the limit") << "16 MiB" << QString();
+    QTest::newRow("over the limit") << "16 MiB + 1"
+                                    << "it is larger than 16 MiB";
+    QTest::newRow("utf-16 without bom") << "utf-16"
+                                        << "it is UTF-16 text, and only UTF-8 is read";
+    QTest::newRow("a directory") << "directory"
+                                 << "it is not a regular file";
+    QTest::newRow("a fifo") << "fifo"
+                            << "it is not a regular file";
+}
+
+void TestSettingsStore::unreadStoreIsReported()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString path = m_tc->storePath();
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray content("[Options]\nhour=\"5\"\n");
+    if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("utf-16")) {
+        QByteArray utf16;
+        for (const char c : content)
+            utf16 += QByteArray(1, c) + '\0';
+        m_tc->writeStore(utf16);
+    } else if (kind != QLatin1String("missing")) {
+        m_tc->writeStore(content);
+        // Sparse: the size costs no disk.
+        if (kind.startsWith(QLatin1String("16 MiB")))
+            QCOMPARE(
+                ::truncate(native.constData(), 16 * 1024 * 1024 + (kind.endsWith(QLatin1String("1")))), 0);
+    }
+    struct stat before { };
+    const bool existed = ::lstat(native.constData(), &before) == 0;
+    // Not opened here when it is a FIFO: that would wait for a writer.
+    const bool regular = existed && S_ISREG(before.st_mode);
+    const QByteArray bytesBefore = regular ? readBytes(path) : QByteArray();
+
+    TRegIniFile store(StoreName);
+    const QString message = storeErrorOf([&] { store.checkReadable(); });
+    if (why.isEmpty()) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        return;
+    }
+    QCOMPARE(message,
+        QStringLiteral(
+            "The settings file %1 is not read: %2. Solvane uses its defaults and leaves the file as "
+            "it is.")
+            .arg(path, why));
+    // Its values read as missing, and no write touches it.
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("hour"), QStringLiteral("7")),
+        QStringLiteral("7"));
+    QVERIFY(!storeErrorOf([&] {
+        store.WriteString(QStringLiteral("Options"), QStringLiteral("hour"), "6");
+    }).isEmpty());
+    struct stat after { };
+    QVERIFY(existed && ::lstat(native.constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    if (regular)
+        QCOMPARE(readBytes(path), bytesBefore);
 }
 
 void TestSettingsStore::unwritableNamesRaise_data()
