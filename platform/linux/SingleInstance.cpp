@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -76,11 +77,19 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
 
 }
 
-QString instanceName(const QString& canonicalStoreFile)
+QString instanceName(const QString& identity)
 {
-    const QByteArray hash
-        = QCryptographicHash::hash(QFile::encodeName(canonicalStoreFile), QCryptographicHash::Sha256);
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(identity), QCryptographicHash::Sha256);
     return QStringLiteral("solvane-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+namespace {
+
+QString deviceAndInode(const struct stat& st)
+{
+    return QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
+}
+
 }
 
 bool askToShow(const QString& socketPath, int timeoutMsecs)
@@ -117,11 +126,19 @@ SingleInstance::SingleInstance(const QString& storeFile, QObject* parent)
     const QString directory = runtimeDirectory();
     if (directory.isEmpty())
         return;
-    // The same store through another path (a link) is the same store.
+    // The same store through another path (a link, a bind mount) is the same store.
     const QFileInfo store(storeFile);
     const QString canonical = store.canonicalFilePath();
-    m_basePath = directory + QLatin1Char('/')
-        + instanceName(canonical.isEmpty() ? store.absoluteFilePath() : canonical);
+    const QString file = canonical.isEmpty() ? store.absoluteFilePath() : canonical;
+    const QFileInfo resolved(file);
+    struct stat st;
+    QString identity = QStringLiteral("path:") + file;
+    if (::stat(QFile::encodeName(resolved.path()).constData(), &st) == 0)
+        identity = QStringLiteral("directory:") + deviceAndInode(st) + QLatin1Char('/') + resolved.fileName();
+    m_basePath = directory + QLatin1Char('/') + instanceName(identity);
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0)
+        m_fileBasePath
+            = directory + QLatin1Char('/') + instanceName(QStringLiteral("file:") + deviceAndInode(st));
     sockaddr_un address;
     if (!socketAddress(m_basePath + QLatin1String(".socket"), &address)) {
         say(QStringLiteral("the runtime directory's path %1 is too long for a socket; a second Solvane "
@@ -139,9 +156,13 @@ SingleInstance::~SingleInstance()
         // Only the lock's holder listens, so the socket is its own to remove. The lock file
         // stays: removing it could let two processes lock two different files.
         ::unlink(QFile::encodeName(m_basePath + QLatin1String(".socket")).constData());
+        if (m_fileLockFd >= 0)
+            ::unlink(QFile::encodeName(m_fileBasePath + QLatin1String(".socket")).constData());
     }
     if (m_lockFd >= 0)
         ::close(m_lockFd);
+    if (m_fileLockFd >= 0)
+        ::close(m_fileLockFd);
 }
 
 SingleInstance::Claim SingleInstance::claim()
@@ -151,7 +172,8 @@ SingleInstance::Claim SingleInstance::claim()
     const QString socketPath = m_basePath + QLatin1String(".socket");
     const QDeadlineTimer deadline(ClaimMsecs);
     for (;;) {
-        if (tryLock()) {
+        QString heldBase;
+        if (tryLock(heldBase)) {
             if (!listen())
                 say(QStringLiteral("cannot listen on %1: %2; a second Solvane on this store will not "
                                    "bring this clock to the front")
@@ -160,7 +182,7 @@ SingleInstance::Claim SingleInstance::claim()
         }
         if (m_lockFd < 0)
             return Claim::Unguarded;
-        if (askToShow(socketPath, int(qMax<qint64>(1, deadline.remainingTime()))))
+        if (askToShow(heldBase + QLatin1String(".socket"), int(qMax<qint64>(1, deadline.remainingTime()))))
             return Claim::HandedOver;
         if (deadline.hasExpired()) {
             say(QStringLiteral("another Solvane runs on this store but does not answer; not starting a "
@@ -172,13 +194,14 @@ SingleInstance::Claim SingleInstance::claim()
     }
 }
 
-bool SingleInstance::tryLock()
+bool SingleInstance::lockOne(const QString& base, int& fd, bool& held)
 {
-    if (m_lockFd < 0) {
-        const QString lockPath = m_basePath + QLatin1String(".lock");
-        m_lockFd = ::open(QFile::encodeName(lockPath).constData(),
+    held = false;
+    if (fd < 0) {
+        const QString lockPath = base + QLatin1String(".lock");
+        fd = ::open(QFile::encodeName(lockPath).constData(),
             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (m_lockFd < 0) {
+        if (fd < 0) {
             say(QStringLiteral("cannot open the instance lock %1: %2; a second Solvane on this store "
                                "would not be noticed")
                     .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
@@ -187,9 +210,27 @@ bool SingleInstance::tryLock()
     }
     int result;
     do
-        result = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
+    held = result != 0 && errno == EWOULDBLOCK;
     return result == 0;
+}
+
+bool SingleInstance::tryLock(QString& heldBase)
+{
+    bool held = false;
+    if (!lockOne(m_basePath, m_lockFd, held)) {
+        heldBase = m_basePath;
+        return false;
+    }
+    // Without a lock for the file's own name (one that cannot be opened was reported), the
+    // directory's guards alone.
+    if (m_fileBasePath.isEmpty() || lockOne(m_fileBasePath, m_fileLockFd, held) || !held)
+        return true;
+    // Another process runs the clock on this file: this one lets go while it asks that one.
+    ::flock(m_lockFd, LOCK_UN);
+    heldBase = m_fileBasePath;
+    return false;
 }
 
 bool SingleInstance::listen()
@@ -210,6 +251,14 @@ bool SingleInstance::listen()
         return false;
     }
     m_serverFd = fd;
+    if (m_fileLockFd >= 0) {
+        // The file's name leads to the same socket; one left by a killed holder goes first.
+        const QByteArray filePath = QFile::encodeName(m_fileBasePath + QLatin1String(".socket"));
+        ::unlink(filePath.constData());
+        if (::symlink(path.constData(), filePath.constData()) != 0)
+            say(QStringLiteral("cannot link %1 to the instance socket: %2")
+                    .arg(QFile::decodeName(filePath), QString::fromLocal8Bit(std::strerror(errno))));
+    }
     m_serverNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_serverNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
     return true;

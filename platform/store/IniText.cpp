@@ -359,11 +359,24 @@ bool isUtf16(QByteArrayView text)
 
 namespace {
 
-// The hash of a folded name. ASCII names, nearly all, are folded without a copy; the
-// hash is the same as that of the folded text.
+// FNV-1a over the folded name's UTF-16 code units.
+constexpr quint32 HashStart = 2166136261u;
+constexpr quint32 hashStep(quint32 hash, char16_t unit)
+{
+    return (hash ^ unit) * 16777619u;
+}
+
 quint32 foldedHash(QStringView folded)
 {
-    return quint32(qHash(folded, 0));
+    quint32 hash = HashStart;
+    for (const QChar c : folded)
+        hash = hashStep(hash, c.unicode());
+    return hash;
+}
+
+quint8 hashByte(quint32 hash)
+{
+    return quint8(hash ^ (hash >> 8) ^ (hash >> 16) ^ (hash >> 24));
 }
 
 bool isAscii(QByteArrayView bytes)
@@ -376,30 +389,36 @@ char16_t asciiFolded(char c)
     return c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : char16_t(uchar(c));
 }
 
-// The folded name of a name's bytes; none when they are not readable text.
-std::optional<QString> foldedName(QByteArrayView bytes)
-{
-    if (isAscii(bytes)) {
-        QString out(bytes.size(), Qt::Uninitialized);
-        std::transform(bytes.begin(), bytes.end(), out.data(), asciiFolded);
-        return out;
-    }
-    if (const auto name = decodeName(bytes))
-        return folded(*name);
-    return std::nullopt;
-}
-
-// The hash of a name's bytes as foldedHash gives it for the folded name; a hash that no
-// unreadable name can be told from is fine, as every match is checked by its name.
+// The hash of a name's bytes as foldedHash gives it for the folded name. ASCII names,
+// nearly all, are hashed without a copy. An unreadable name's hash is one a readable name
+// may have too: every match is checked by its name.
 quint32 nameHash(QByteArrayView bytes)
 {
-    if (isAscii(bytes) && bytes.size() <= 256) {
-        char16_t buffer[256];
-        std::transform(bytes.begin(), bytes.end(), buffer, asciiFolded);
-        return foldedHash(QStringView(buffer, bytes.size()));
+    quint32 hash = HashStart;
+    for (const char c : bytes) {
+        if (uchar(c) >= 0x80) {
+            const auto name = decodeName(bytes);
+            return name ? foldedHash(folded(*name)) : 0;
+        }
+        hash = hashStep(hash, asciiFolded(c));
     }
-    const auto name = foldedName(bytes);
-    return name ? foldedHash(*name) : 0;
+    return hash;
+}
+
+// Whether a name's bytes are the folded name.
+bool isNamed(QByteArrayView bytes, const QString& foldedName)
+{
+    if (isAscii(bytes)) {
+        if (bytes.size() != foldedName.size())
+            return false;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (asciiFolded(bytes[i]) != foldedName[i].unicode())
+                return false;
+        }
+        return true;
+    }
+    const auto name = decodeName(bytes);
+    return name && folded(*name) == foldedName;
 }
 
 // The name of a section header line's content (trimmed, starting with "["); none when it has none.
@@ -484,8 +503,10 @@ const Parsed::Section& Parsed::section(const QString& folded) const
         while (pos < end) {
             qsizetype next = 0;
             findLineEnd(text, pos, lineEnd, next);
-            if (const auto name = keyName(text.sliced(pos, lineEnd - pos)))
-                found.keys.push_back({ Offset(pos), nameHash(*name) });
+            if (const auto name = keyName(text.sliced(pos, lineEnd - pos))) {
+                found.keys.push_back(Offset(pos));
+                found.keyHashes.push_back(hashByte(nameHash(*name)));
+            }
             pos = next;
         }
     }
@@ -494,14 +515,17 @@ const Parsed::Section& Parsed::section(const QString& folded) const
 
 std::optional<Parsed::Offset> Parsed::keyLine(const Section& section, const QString& folded) const
 {
-    const quint32 hash = foldedHash(folded);
+    const quint8 hash = hashByte(foldedHash(folded));
     const QByteArrayView text(m_text);
-    for (const Entry& key : section.keys) {
-        if (key.hash != hash)
-            continue;
-        const Line line = parseLine(text, key.begin);
-        if (line.name && IniText::folded(*line.name) == folded)
-            return key.begin;
+    const auto begin = section.keyHashes.cbegin();
+    for (auto it = std::find(begin, section.keyHashes.cend(), hash); it != section.keyHashes.cend();
+         it = std::find(it + 1, section.keyHashes.cend(), hash)) {
+        const Offset at = section.keys[size_t(it - begin)];
+        qsizetype end = 0, next = 0;
+        findLineEnd(text, at, end, next);
+        const auto name = keyName(text.sliced(at, end - at));
+        if (name && isNamed(*name, folded))
+            return at;
     }
     return std::nullopt;
 }
@@ -511,10 +535,10 @@ std::pair<qsizetype, bool> Parsed::insertPlace(const Section& section) const
     const quint32 first = section.appearances.front();
     const qsizetype end = sectionEnd(first);
     qsizetype last = m_headers[first].begin;
-    for (const Entry& key : section.keys) {
-        if (qsizetype(key.begin) >= end)
+    for (const Offset key : section.keys) {
+        if (qsizetype(key) >= end)
             break;
-        last = key.begin;
+        last = key;
     }
     qsizetype lineEnd = 0, next = 0;
     findLineEnd(m_text, last, lineEnd, next);
@@ -630,30 +654,32 @@ void Parsed::apply(const Change& change)
     // Every indexed place is a line's start: those after the edited bytes move with them.
     const qsizetype delta = splice.inserted.size() - splice.removed;
     const qsizetype from = splice.at + splice.removed;
-    auto shift = [&](Entry& line) {
-        if (qsizetype(line.begin) >= from)
-            line.begin = Offset(line.begin + delta);
+    auto shift = [&](Offset& begin) {
+        if (qsizetype(begin) >= from)
+            begin = Offset(begin + delta);
     };
-    std::for_each(m_headers.begin(), m_headers.end(), shift);
+    for (Entry& header : m_headers)
+        shift(header.begin);
     for (Section& s : m_sections)
         std::for_each(s.keys.begin(), s.keys.end(), shift);
 
     Section& s = m_sections[change.section];
-    const Entry keyLine { Offset(change.lineAt), change.keyHash };
     switch (change.kind) {
     case Change::Kind::Value:
         break;
-    case Change::Kind::Key:
-        s.keys.insert(std::upper_bound(s.keys.begin(), s.keys.end(), keyLine,
-                          [](const Entry& a, const Entry& b) { return a.begin < b.begin; }),
-            keyLine);
+    case Change::Kind::Key: {
+        const auto place = std::upper_bound(s.keys.begin(), s.keys.end(), Offset(change.lineAt));
+        s.keyHashes.insert(s.keyHashes.begin() + (place - s.keys.begin()), hashByte(change.keyHash));
+        s.keys.insert(place, Offset(change.lineAt));
         break;
+    }
     case Change::Kind::Section: {
         s.appearances = { quint32(m_headers.size()) };
         m_headers.push_back({ Offset(change.lineAt), foldedHash(change.section) });
         qsizetype end = 0, next = 0;
         findLineEnd(m_text, change.lineAt, end, next);
-        s.keys = { { Offset(next), change.keyHash } };
+        s.keys = { Offset(next) };
+        s.keyHashes = { hashByte(change.keyHash) };
         break;
     }
     }

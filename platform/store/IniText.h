@@ -99,9 +99,13 @@ private:
         Offset begin;
         quint32 hash;
     };
+    // Every key line of every appearance, in text order: where it starts, and a byte of
+    // its folded name's hash that rules out nearly every other name before it is read.
+    // Five bytes a line, so a section of short lines costs well under half its text.
     struct Section {
         std::vector<quint32> appearances; // indexes into m_headers, in text order
-        std::vector<Entry> keys; // every key line of every appearance, in text order
+        std::vector<Offset> keys;
+        std::vector<quint8> keyHashes;
     };
     const Section& section(const QString& folded) const;
     // The first key line of the section named `folded`; none when it has no such key.
