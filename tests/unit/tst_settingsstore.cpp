@@ -334,6 +334,7 @@ private Q_SLOTS:
     void nothingIsCached();
     void parsedOnceWhileTheFileIsUnchanged_data();
     void parsedOnceWhileTheFileIsUnchanged();
+    void ownWritesAreNotParsedAgain();
     void recentlyChangedFileIsReadAgain_data();
     void recentlyChangedFileIsReadAgain();
     void outsideEditIsSeen_data();
@@ -829,6 +830,39 @@ void TestSettingsStore::parsedOnceWhileTheFileIsUnchanged()
     m_tc->writeStore("[Options]\nfile=\"/bin/false\"\n");
     QCOMPARE(store.ReadString(options, QStringLiteral("file"), QString()), QStringLiteral("/bin/false"));
     QCOMPARE(store.ReadString(options, QStringLiteral("dir"), QStringLiteral("d")), QStringLiteral("d"));
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 2);
+}
+
+void TestSettingsStore::ownWritesAreNotParsedAgain()
+{
+    m_tc->writeStore("; mine\n[Options]\nfile=\"a\"\n[Other]\nk=1\n");
+    TRegIniFile store(StoreName);
+    const QString options = QStringLiteral("Options");
+    const quint64 parses = StoreFileFaults::parseCount();
+    QCOMPARE(store.ReadString(options, QStringLiteral("file"), QString()), QStringLiteral("a"));
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 1);
+    // A new key, a value, a new section, a longer value: each edits the kept text in place.
+    store.WriteString(options, QStringLiteral("dir"), QStringLiteral("/tmp"));
+    store.WriteString(QStringLiteral("OTHER"), QStringLiteral("K"), QStringLiteral("two"));
+    store.WriteInteger(QStringLiteral("Optionsform"), QStringLiteral("Left"), 12);
+    store.WriteString(options, QStringLiteral("file"), QStringLiteral("/a/longer/path"));
+    store.WriteString(options, QStringLiteral("params"), QStringLiteral("p"));
+    QCOMPARE(m_tc->readStore(),
+        QByteArray(
+            "; mine\n[Options]\nfile=\"/a/longer/path\"\ndir=\"/tmp\"\nparams=\"p\"\n[Other]\nk=\"two\"\n"
+            "[Optionsform]\nLeft=\"12\"\n"));
+    QCOMPARE(store.ReadString(options, QStringLiteral("file"), QString()), QStringLiteral("/a/longer/path"));
+    QCOMPARE(store.ReadString(options, QStringLiteral("dir"), QString()), QStringLiteral("/tmp"));
+    QCOMPARE(store.ReadString(options, QStringLiteral("params"), QString()), QStringLiteral("p"));
+    QCOMPARE(
+        store.ReadString(QStringLiteral("other"), QStringLiteral("k"), QString()), QStringLiteral("two"));
+    QCOMPARE(store.ReadInteger(QStringLiteral("OptionsForm"), QStringLiteral("left"), 0), 12);
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 1);
+    // An outside edit of the same size is still seen, and parsed.
+    QByteArray edited = m_tc->readStore();
+    edited.replace("/tmp", "/var");
+    m_tc->writeStore(edited);
+    QCOMPARE(store.ReadString(options, QStringLiteral("dir"), QString()), QStringLiteral("/var"));
     QCOMPARE(StoreFileFaults::parseCount(), parses + 2);
 }
 
