@@ -144,6 +144,8 @@ void TForm1::FormCreate()
 {
     const SettingsReader read(Reader::ClockWindow, &m_startUpReports);
     read.run([] { Settings = new TRegIniFile(StoreName); });
+    // A file that is there but is not read would give the defaults in silence.
+    read.run([] { Settings->checkReadable(); });
     read.run([this, &read] {
         // With nothing stored the line shows the hint of Prog, in the user's language: the
         // same text as Prog's tooltip, so it shares that translation. Only shown, never stored.
