@@ -135,7 +135,7 @@ void TForm1::setFontPixelSize(int pixels)
 }
 
 // Each step's error goes to the error report and the later steps still run, so the
-// start time is always padded and shown and the tray icon always prepared. A text is
+// start time is always padded and shown. A text is
 // reported once for the whole start-up, the Options dialog's load included.
 void TForm1::FormCreate()
 {
@@ -166,23 +166,46 @@ void TForm1::FormCreate()
             appearanceTargets(), [&read] { return read.text(TextColor); },
             [&read] { return read.text(BackColor); });
     });
-    runReported([this] {
-        TrayIconData = new QSystemTrayIcon(windowIcon(), this);
-        TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));
-        // Hosts that draw the menu themselves show only an exported one; the others leave
-        // it to FormMouseMove.
-        exportTrayMenu(TrayIconData, PopupMenu1);
-        // Queued: the menu's handlers may remove the icon, and with it the XEmbed tray's
-        // widget whose press handler reports the activation. A host's D-Bus request is
-        // answered at once too, before the menu runs its loop.
-        connect(
-            TrayIconData, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                runReported(
-                    [this, reason] { FormMouseMove(Qt::NoModifier, trayNotificationCode(reason), 0); });
-            },
-            Qt::QueuedConnection);
-    });
+}
+
+// Qt decides at the first icon made whether it speaks to a StatusNotifierItem host or to
+// an XEmbed tray, and keeps to that for the process's life. Made at the first hide that
+// finds a tray, the icon is of the kind there, also when the panel came up after Solvane.
+// Qt keeps to its first kind of icon also in the later ones: where that kind of tray has
+// gone and only the other kind is there, no icon of Solvane's can be shown until it is
+// started again.
+const char* TForm1::whyTrayIconHidden()
+{
+    const SystemTrays trays = platform().systemTrays();
+    if (!TrayIconData) {
+        if (!trays.any())
+            return "no system tray is available";
+        createTrayIcon();
+    }
+    if (m_trayIconIsItem ? trays.statusNotifierHost : trays.xembedTray)
+        return nullptr;
+    if (trays.any())
+        return "the system tray there now takes no icon of the kind made for the one there before, "
+               "until Solvane is started again";
+    return "no system tray is available";
+}
+
+void TForm1::createTrayIcon()
+{
+    TrayIconData = new QSystemTrayIcon(windowIcon(), this);
+    TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));
+    // Hosts that draw the menu themselves show only an exported one; the others leave
+    // it to FormMouseMove.
+    m_trayIconIsItem = exportTrayMenu(TrayIconData, PopupMenu1);
+    // Queued: the menu's handlers may remove the icon, and with it the XEmbed tray's
+    // widget whose press handler reports the activation. A host's D-Bus request is
+    // answered at once too, before the menu runs its loop.
+    connect(
+        TrayIconData, &QSystemTrayIcon::activated, this,
+        [this](QSystemTrayIcon::ActivationReason reason) {
+            runReported([this, reason] { FormMouseMove(Qt::NoModifier, trayNotificationCode(reason), 0); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::FormDestroy()
@@ -322,10 +345,10 @@ void TForm1::FormMouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 
 void TForm1::Image2Click()
 {
-    if (!TrayIconData || !platform().systemTrayAvailable()) {
+    if (const char* why = whyTrayIconHidden()) {
         // Nothing would bring a hidden window back.
-        std::fprintf(stderr, "%s: no system tray is available, so the window stays shown\n",
-            qPrintable(QCoreApplication::applicationName()));
+        std::fprintf(stderr, "%s: %s, so the window stays shown\n",
+            qPrintable(QCoreApplication::applicationName()), why);
         std::fflush(stderr);
         return;
     }

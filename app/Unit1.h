@@ -41,6 +41,7 @@ public:
     SecondTicker* Timer1 = nullptr;
     // The tray menu with the layout's Maximize1, N1, About1 and Close1.
     QMenu* PopupMenu1 = nullptr;
+    // Made at the first hide that finds a tray; none before.
     QSystemTrayIcon* TrayIconData = nullptr;
 
     // The controls that ApplyAppearance paints.
@@ -101,6 +102,10 @@ protected:
 private:
     void connectChrome();
     void removeTrayIcon();
+    // Makes the tray icon when there is none yet and a tray is there; returns why no tray
+    // there now shows it, or nothing when one does.
+    const char* whyTrayIconHidden();
+    void createTrayIcon();
     // Steps 5 to 7 of the tick: reads the program line from the store and launches it, once
     // for the whole run (the tick or the launch watch); false when the other one has.
     bool launchProgram(const TRegIniFile& store);
@@ -124,6 +129,9 @@ private:
     ReportedTexts m_startUpReports;
     bool m_closed = false;
     bool m_created = false;
+    // Whether TrayIconData is a StatusNotifierItem (it exports the menu), which only such
+    // a host shows; otherwise only an XEmbed tray shows it.
+    bool m_trayIconIsItem = false;
     // The locale's time separator, read once: it does not change while the program runs.
     QChar m_timeSeparator;
 };

@@ -31,6 +31,16 @@ struct Notification {
     std::function<void(const QString& key)> onAction;
 };
 
+// The notification areas (system trays) by the protocol an icon reaches them with: a
+// StatusNotifierItem host on the session bus, or the screen's XEmbed tray manager. Qt
+// makes a tray icon for one of them, the first if it is there when the icon is made, and
+// that icon shows in that kind of tray only. A system with one kind of tray sets both.
+struct SystemTrays {
+    bool statusNotifierHost = false;
+    bool xembedTray = false;
+    bool any() const { return statusNotifierHost || xembedTray; }
+};
+
 // What the system needs of its platform beyond Qt's widgets: the clock, the shell,
 // the error report, the message box. The real implementation lives in platform/linux/;
 // tests install a recording double through setPlatform().
@@ -85,8 +95,9 @@ public:
     // The directory of the program file, ending in '/'.
     virtual QString programDirectory() const = 0;
 
-    // Whether a notification area (a system tray) is there to show an icon in.
-    virtual bool systemTrayAvailable() const = 0;
+    // The notification areas (system trays) there now, asked anew at each call: a panel
+    // may come up after Solvane or go away.
+    virtual SystemTrays systemTrays() const = 0;
 
     // The entries of a folder the user named (an absolute path), as the file-choosing
     // controls list them. A folder on a file system that has not answered within msecs

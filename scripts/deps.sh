@@ -38,6 +38,8 @@ BUILD_PACKAGES+=(qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
 BUILD_PACKAGES+=(librsvg2-bin)
 # Runs natively where only a Wayland display is present.
 BUILD_PACKAGES+=(qt6-wayland)
+# libxcb's headers: the check for the screen's XEmbed tray asks the X server itself.
+BUILD_PACKAGES+=(libxcb1-dev)
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
 TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
 # The format check of the sources.

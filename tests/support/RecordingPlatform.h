@@ -50,7 +50,7 @@ public:
     // messageHoldMsecs when that is set, as the real box does until OK is pressed.
     void showMessage(const QString& text) override;
     QString programDirectory() const override { return programDir; }
-    bool systemTrayAvailable() const override { return trayAvailable; }
+    SystemTrays systemTrays() const override { return trays; }
     // NoAnswer for a folder in or under one of silentPaths; other folders are read by the
     // platform of this system, as the real one reads them.
     FolderListing listFolder(const QString& directory, int msecs) const override;
@@ -76,8 +76,9 @@ public:
     // Folders whose file system does not answer.
     QStringList silentPaths;
     QString programDir;
-    // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
-    bool trayAvailable = true;
+    // The trays of the tests' desktop, at each call; Image2Click shows its icon only where
+    // one takes it. The offscreen platform's icons are XEmbed ones.
+    SystemTrays trays { true, true };
     QList<Launch> launches;
     // Why the launch "failed", as the shell layer would say; empty for a launch that works.
     QString launchFailure;

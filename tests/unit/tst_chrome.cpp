@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Solvane developers
 
 #include "support/RecordingPlatform.h"
+#include "support/StderrCapture.h"
 #include "support/TempConfig.h"
 
 #include "app/DragZone.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
 
     void hideToTray();
     void hideWithoutTray();
+    void hideWhereTheTrayTakesOtherIcons();
     void trayActivations_data();
     void trayActivations();
     void menuAtThePointerWhileTheTickGoesOn();
@@ -209,7 +211,7 @@ void TestChrome::hideToTray()
 {
     auto form = createShownWindow(QPoint(10, 20));
     QVERIFY(form);
-    QVERIFY(!form->TrayIconData->isVisible());
+    QVERIFY(!form->TrayIconData);
     hideToTray(*form);
     QCOMPARE(form->TrayIconData->toolTip(), QStringLiteral("Solvane"));
     // The menu is handed to the tray only where the tray exports it, as a platform menu
@@ -240,14 +242,48 @@ void TestChrome::hideToTray()
     QVERIFY((*m_platform)->errors.isEmpty());
 }
 
+// No icon is made while there is no tray, so that the one made later is of the kind of
+// the tray that came up: the hide after it works.
 void TestChrome::hideWithoutTray()
 {
-    (*m_platform)->trayAvailable = false;
+    (*m_platform)->trays = {};
     auto form = createShownWindow(QPoint(10, 20));
     QVERIFY(form);
-    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(147, 9));
+    {
+        StderrCapture stderrText;
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(147, 9));
+        QVERIFY(stderrText.text().contains("no system tray is available, so the window stays shown"));
+    }
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->TrayIconData);
+
+    (*m_platform)->trays = { true, true };
+    hideToTray(*form);
+    QVERIFY((*m_platform)->errors.isEmpty());
+}
+
+// The offscreen platform's icon is an XEmbed one, and Qt makes every later icon of the
+// same kind: a StatusNotifierItem host alone, come up after it, cannot show it.
+void TestChrome::hideWhereTheTrayTakesOtherIcons()
+{
+    auto form = createShownWindow(QPoint(10, 20));
+    QVERIFY(form);
+    hideToTray(*form);
+    QVERIFY(!form->PopupMenu1->platformMenu());
+    form->Maximize1->trigger();
+    QVERIFY(form->isVisible());
+
+    (*m_platform)->trays = { true, false };
+    {
+        StderrCapture stderrText;
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(147, 9));
+        QVERIFY(stderrText.text().contains("takes no icon of the kind made for the one there before"));
+    }
     QVERIFY(form->isVisible());
     QVERIFY(!form->TrayIconData->isVisible());
+
+    (*m_platform)->trays = { false, true };
+    hideToTray(*form);
     QVERIFY((*m_platform)->errors.isEmpty());
 }
 
