@@ -58,6 +58,10 @@ TEST_PACKAGES+=(dunst faketime systemd)
 # Xfce's panel, a real StatusNotifierItem host that shows an item's exported menu, and
 # xfconfd, from which it reads its settings.
 TEST_PACKAGES+=(xfce4-panel xfconf)
+# Two more real trays: lxqt-panel, whose Status Notifier plugin speaks StatusNotifierItem
+# alone (the check of Solvane started before the panel), and MATE's panel, whose
+# notification area speaks both protocols.
+TEST_PACKAGES+=(lxqt-panel mate-panel)
 # The memory checker of the bitmap test, and every locale, for the time separator table.
 TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;
