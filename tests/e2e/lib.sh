@@ -362,9 +362,18 @@ icon_drawn() {
     ICON_SEEN="$ICON"
     return 1
 }
+# Whether the panel looks as it did before the icon came. A panel whose tray keeps a
+# handle once it has held an icon (MATE's) sets PANEL_KEEPS_HANDLE: there the icon is
+# gone when what is left differs from the empty panel in less than half its area.
+PANEL_KEEPS_HANDLE=""
 icon_gone() {
+    local change _x _y w h
     import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
-    [ -z "$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")" ]
+    change=$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")
+    [ -z "$change" ] && return 0
+    [ -n "$PANEL_KEEPS_HANDLE" ] || return 1
+    read -r _x _y w h <<<"$change"
+    [ $((2 * w * h)) -lt $((ICON_W * ICON_H)) ]
 }
 
 # The hide picture, and the icon in the panel: registered as an item with the panel's
