@@ -12,16 +12,17 @@
 #include <QColor>
 #include <QPoint>
 #include <QSet>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 class LaunchWatchdog;
 class MissedMinute;
 struct OptionsTargets;
 class QMenu;
-class QSystemTrayIcon;
 class Schedule;
 class SecondTicker;
 class TRegIniFile;
+class TrayItem;
 
 // The clock window: the application's main window. It shows the current time, the
 // start time and the program line, and at the first tick of the start minute opens
@@ -43,6 +44,9 @@ public:
     QMenu* PopupMenu1 = nullptr;
     // Made at the first hide that finds a tray; none before.
     QSystemTrayIcon* TrayIconData = nullptr;
+    // The platform's own icon for a StatusNotifierItem host, where TrayIconData, made for
+    // an XEmbed tray, cannot show; made when first needed.
+    TrayItem* m_ownTrayItem = nullptr;
 
     // The controls that ApplyAppearance paints.
     AppearanceTargets appearanceTargets() const;
@@ -102,10 +106,11 @@ protected:
 private:
     void connectChrome();
     void removeTrayIcon();
-    // Makes the tray icon when there is none yet and a tray is there; returns why no tray
-    // there now shows it, or nothing when one does.
-    const char* whyTrayIconHidden();
+    // Shows the tray icon, made when there is none yet and a tray is there; returns why no
+    // tray there now shows it, or nothing when one does.
+    const char* showTrayIcon();
     void createTrayIcon();
+    void trayActivated(QSystemTrayIcon::ActivationReason reason);
     // Steps 5 to 7 of the tick: reads the program line from the store and launches it, once
     // for the whole run (the tick or the launch watch); false when the other one has.
     bool launchProgram(const TRegIniFile& store);

@@ -16,8 +16,11 @@
 #include <QTime>
 #include <utility>
 
+class QIcon;
+class QMenu;
 class QObject;
 class SecondTicker;
+class TrayItem;
 
 // A desktop notification: a summary line, a body of plain text and the actions offered,
 // each a key of our own and the label the user sees.
@@ -98,6 +101,18 @@ public:
     // The notification areas (system trays) there now, asked anew at each call: a panel
     // may come up after Solvane or go away.
     virtual SystemTrays systemTrays() const = 0;
+
+    // A tray icon of the platform's own that a StatusNotifierItem host shows, owned by the
+    // parent, hidden: for when Qt's icons speak XEmbed (the first hide found an XEmbed
+    // tray) and only such a host is there now. None where the platform has no such icon.
+    virtual TrayItem* createTrayItem(const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent)
+    {
+        Q_UNUSED(icon);
+        Q_UNUSED(toolTip);
+        Q_UNUSED(menu);
+        Q_UNUSED(parent);
+        return nullptr;
+    }
 
     // The entries of a folder the user named (an absolute path), as the file-choosing
     // controls list them. A folder on a file system that has not answered within msecs

@@ -10,6 +10,7 @@
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LinuxWallClockAlarm.h"
 #include "platform/linux/LocalClock.h"
+#include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/linux/TrayHosts.h"
 #include "platform/MessageBoxes.h"
@@ -133,6 +134,12 @@ SystemTrays LinuxPlatform::systemTrays() const
 {
     return { TrayHosts::statusNotifierHostRegistered(QDBusConnection::sessionBus()),
         TrayHosts::xembedTrayOwnedOnQtDisplay() };
+}
+
+TrayItem* LinuxPlatform::createTrayItem(
+    const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent)
+{
+    return new StatusNotifierItem(icon, toolTip, menu, parent);
 }
 
 FolderListing LinuxPlatform::listFolder(const QString& directory, int msecs) const

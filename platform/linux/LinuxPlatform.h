@@ -24,6 +24,8 @@ public:
     void showMessage(const QString& text) override;
     QString programDirectory() const override;
     SystemTrays systemTrays() const override;
+    TrayItem* createTrayItem(
+        const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent) override;
     // In place on mounts that cannot hang, otherwise by a child process (FolderReads).
     FolderListing listFolder(const QString& directory, int msecs) const override;
     std::optional<QList<FileContents>> readRegularFiles(

@@ -280,8 +280,8 @@ start_sni_watcher() {
 }
 
 # Starts trayer, an XEmbed tray, at the top-left of the screen, so a menu opened from
-# its icon fits at the pointer. A trayer started while openbox is still settling now and
-# then leaves its panel unmapped for good; such a one is replaced.
+# its icon fits at the pointer; sets TRAYER_PID. A trayer started while openbox is still
+# settling now and then leaves its panel unmapped for good; such a one is replaced.
 start_trayer() {
     require trayer
     local attempt pid
@@ -291,6 +291,7 @@ start_trayer() {
         pid=$!
         if wait_for 8 bash -c "xdotool search --onlyvisible --class '^trayer$' >/dev/null 2>&1"; then
             PIDS+=("$pid")
+            TRAYER_PID=$pid
             return 0
         fi
         echo "trayer's panel stayed unmapped (attempt $attempt); starting it again"
@@ -329,6 +330,42 @@ watch_panel() {
     EMPTY_PANEL="$WORK/panel-empty.png"
     rm -f "$EMPTY_PANEL"
     wait_for 30 panel_drawn || fail "the panel does not settle"
+}
+
+# Starts lxqt-panel with its Status Notifier plugin alone, along the top of the screen,
+# in a home of its own, and waits for its host and window; sets PANEL and PANEL_PID.
+start_lxqt_panel() {
+    require lxqt-panel
+    local home="$WORK/lxqt-home"
+    mkdir -p "$home/.config/lxqt"
+    cat >"$home/.config/lxqt/panel.conf" <<'CONF'
+[General]
+panels=panel1
+
+[panel1]
+plugins=statusnotifier
+position=Top
+alignment=-1
+height=30
+
+[statusnotifier]
+type=statusnotifier
+CONF
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+        XDG_DATA_HOME="$home/.local/share" XDG_CURRENT_DESKTOP=LXQt NO_AT_BRIDGE=1 \
+        lxqt-panel >>"$WORK/panel.log" 2>&1 &
+    PANEL_PID=$!
+    PIDS+=("$PANEL_PID")
+    wait_for 30 sni_host_registered || fail "the panel registered no StatusNotifierItem host: $(cat "$WORK/panel.log")"
+    wait_for 10 bash -c "xdotool search --onlyvisible --class '^lxqt-panel$' >/dev/null 2>&1" \
+        || fail "the panel's window did not appear: $(cat "$WORK/panel.log")"
+    PANEL=$(xdotool search --onlyvisible --class '^lxqt-panel$' | head -n 1)
+}
+stop_lxqt_panel() {
+    kill "$PANEL_PID"
+    wait "$PANEL_PID" 2>/dev/null || true
+    wait_for 10 bash -c "! xdotool search --onlyvisible --class '^lxqt-panel\$' >/dev/null 2>&1" \
+        || fail "the panel's window stayed"
 }
 
 # The area of the screen where screenshots $1 and $2 differ within the panel, "x y width

@@ -15,42 +15,6 @@ require xdotool lxqt-panel import convert
 start_display
 start_session_bus
 
-# The panel with its Status Notifier plugin alone, along the top of the screen, in a
-# home of its own.
-PANEL_HOME="$WORK/panel-home"
-mkdir -p "$PANEL_HOME/.config/lxqt"
-cat >"$PANEL_HOME/.config/lxqt/panel.conf" <<'CONF'
-[General]
-panels=panel1
-
-[panel1]
-plugins=statusnotifier
-position=Top
-alignment=-1
-height=30
-
-[statusnotifier]
-type=statusnotifier
-CONF
-PANEL_PID=""
-start_panel() {
-    env HOME="$PANEL_HOME" XDG_CONFIG_HOME="$PANEL_HOME/.config" XDG_CACHE_HOME="$PANEL_HOME/.cache" \
-        XDG_DATA_HOME="$PANEL_HOME/.local/share" XDG_CURRENT_DESKTOP=LXQt NO_AT_BRIDGE=1 \
-        lxqt-panel >>"$WORK/panel.log" 2>&1 &
-    PANEL_PID=$!
-    PIDS+=("$PANEL_PID")
-    wait_for 30 sni_host_registered || fail "the panel registered no StatusNotifierItem host: $(cat "$WORK/panel.log")"
-    wait_for 10 bash -c "xdotool search --onlyvisible --class '^lxqt-panel$' >/dev/null 2>&1" \
-        || fail "the panel's window did not appear: $(cat "$WORK/panel.log")"
-    PANEL=$(xdotool search --onlyvisible --class '^lxqt-panel$' | head -n 1)
-}
-stop_panel() {
-    kill "$PANEL_PID"
-    wait "$PANEL_PID" 2>/dev/null || true
-    wait_for 10 bash -c "! xdotool search --onlyvisible --class '^lxqt-panel\$' >/dev/null 2>&1" \
-        || fail "the panel's window stayed"
-}
-
 hour=$(hour_away)
 write_store <<STORE
 [Options]
@@ -68,7 +32,7 @@ wait_for 10 log_says "no system tray is available, so the window stays shown" \
     || fail "the hide picture without a tray said nothing"
 clock_window_shown || fail "the hide picture without a tray hid the window"
 
-start_panel
+start_lxqt_panel
 watch_panel "$PANEL"
 hide_to_panel
 right_click_icon
@@ -82,8 +46,8 @@ wait_icon_gone Maximize
 
 # A panel restart while the window is hidden: the icon comes back in the new panel.
 hide_to_panel
-stop_panel
-start_panel
+stop_lxqt_panel
+start_lxqt_panel
 # The new panel looks as the old one did: the icon is what differs from the old one's
 # picture without it.
 wait_for 10 sni_item_registered || fail "the item did not register with the new panel"

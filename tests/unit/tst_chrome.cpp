@@ -61,6 +61,7 @@ private Q_SLOTS:
 
     void hideToTray();
     void hideWithoutTray();
+    void hideWhereTheTrayTakesOtherIcons_data();
     void hideWhereTheTrayTakesOtherIcons();
     void trayActivations_data();
     void trayActivations();
@@ -263,13 +264,24 @@ void TestChrome::hideWithoutTray()
 }
 
 // The offscreen platform's icon is an XEmbed one, and Qt makes every later icon of the
-// same kind: a StatusNotifierItem host alone, come up after it, cannot show it.
+// same kind: a StatusNotifierItem host alone, come up after it, shows the platform's own
+// item instead; the window stays shown where the platform has none.
+void TestChrome::hideWhereTheTrayTakesOtherIcons_data()
+{
+    QTest::addColumn<bool>("ownItems");
+    QTest::newRow("the platform's own item") << true;
+    QTest::newRow("no own item") << false;
+}
+
 void TestChrome::hideWhereTheTrayTakesOtherIcons()
 {
+    QFETCH(bool, ownItems);
+    (*m_platform)->ownTrayItems = ownItems;
     auto form = createShownWindow(QPoint(10, 20));
     QVERIFY(form);
     hideToTray(*form);
     QVERIFY(!form->PopupMenu1->platformMenu());
+    QVERIFY(!(*m_platform)->trayItem);
     form->Maximize1->trigger();
     QVERIFY(form->isVisible());
 
@@ -277,13 +289,26 @@ void TestChrome::hideWhereTheTrayTakesOtherIcons()
     {
         StderrCapture stderrText;
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(147, 9));
-        QVERIFY(stderrText.text().contains("takes no icon of the kind made for the one there before"));
+        QCOMPARE(
+            stderrText.text().contains("takes no icon of the kind made for the one there before"), !ownItems);
     }
-    QVERIFY(form->isVisible());
+    QCOMPARE(form->isVisible(), !ownItems);
     QVERIFY(!form->TrayIconData->isVisible());
+    QCOMPARE((*m_platform)->trayItem && (*m_platform)->trayItem->isVisible(), ownItems);
+    if (ownItems) {
+        // The item's activations reach the window as the icon's do: its menu on a right click.
+        Q_EMIT(*m_platform)->trayItem->activated(QSystemTrayIcon::Context);
+        whileMenuIsOpen([](QMenu* menu) { QVERIFY(menu->isVisible()); });
+        QTRY_VERIFY(m_menuSeen);
+        form->Maximize1->trigger();
+        QVERIFY(form->isVisible());
+        QVERIFY(!(*m_platform)->trayItem->isVisible());
+    }
 
+    // Back to an XEmbed tray: Qt's icon again.
     (*m_platform)->trays = { false, true };
     hideToTray(*form);
+    QVERIFY(!(*m_platform)->trayItem || !(*m_platform)->trayItem->isVisible());
     QVERIFY((*m_platform)->errors.isEmpty());
 }
 
