@@ -139,7 +139,7 @@ SystemTrays LinuxPlatform::systemTrays() const
 TrayItem* LinuxPlatform::createTrayItem(
     const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent)
 {
-    return new StatusNotifierItem(icon, toolTip, menu, parent);
+    return new StatusNotifierItem(QDBusConnection::sessionBus(), icon, toolTip, menu, parent);
 }
 
 FolderListing LinuxPlatform::listFolder(const QString& directory, int msecs) const

@@ -62,7 +62,9 @@ using MenuItemKeysList = QList<MenuItemKeys>;
 struct MenuEvent {
     int id = 0;
     QString eventId;
-    QDBusVariant data;
+    // Never empty: QtDBus finds the type's signature by writing a default one, and an
+    // empty variant cannot be written.
+    QDBusVariant data { QVariant(0) };
     uint timestamp = 0;
 };
 using MenuEvents = QList<MenuEvent>;
@@ -192,6 +194,8 @@ void registerTypes()
     qDBusRegisterMetaType<MenuItemKeysList>();
     qDBusRegisterMetaType<MenuEvent>();
     qDBusRegisterMetaType<MenuEvents>();
+    // QtDBus finds a slot's input types by the name the slot spells them with.
+    qRegisterMetaType<MenuEvents>("MenuEvents");
 }
 
 IconPixmaps iconPixmaps(const QIcon& icon)
@@ -427,16 +431,17 @@ private:
 };
 
 StatusNotifierItem::StatusNotifierItem(
-    const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent)
+    const QDBusConnection& bus, const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent)
     : TrayItem(parent)
+    , m_bus(bus)
     , m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid()))
 {
     registerTypes();
     m_item = new StatusNotifierItemObject(this, icon, toolTip);
     m_menu = new DBusMenuObject(this, menu);
     // A watcher that starts anew (the panel restarted) knows no items: register again.
-    m_watcher = new QDBusServiceWatcher(QLatin1String(TrayHosts::WatcherService),
-        QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration, this);
+    m_watcher = new QDBusServiceWatcher(
+        QLatin1String(TrayHosts::WatcherService), m_bus, QDBusServiceWatcher::WatchForRegistration, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         if (m_visible)
             registerWithWatcher();
@@ -452,15 +457,14 @@ void StatusNotifierItem::show()
 {
     if (m_visible)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(
+    if (!m_bus.registerObject(
             ItemPath, m_item, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)
-        || !bus.registerObject(MenuPath, m_menu,
+        || !m_bus.registerObject(MenuPath, m_menu,
             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
                 | QDBusConnection::ExportAllSignals)
-        || !bus.registerService(m_service)) {
-        bus.unregisterObject(ItemPath);
-        bus.unregisterObject(MenuPath);
+        || !m_bus.registerService(m_service)) {
+        m_bus.unregisterObject(ItemPath);
+        m_bus.unregisterObject(MenuPath);
         return;
     }
     m_visible = true;
@@ -472,10 +476,9 @@ void StatusNotifierItem::hide()
     if (!m_visible)
         return;
     m_visible = false;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterService(m_service);
-    bus.unregisterObject(ItemPath);
-    bus.unregisterObject(MenuPath);
+    m_bus.unregisterService(m_service);
+    m_bus.unregisterObject(ItemPath);
+    m_bus.unregisterObject(MenuPath);
 }
 
 void StatusNotifierItem::registerWithWatcher()
@@ -486,7 +489,7 @@ void StatusNotifierItem::registerWithWatcher()
     call << m_service;
     call.setAutoStartService(false);
     // Not waited for: the watcher shows the item in its own time.
-    QDBusConnection::sessionBus().send(call);
+    m_bus.send(call);
 }
 
 void StatusNotifierItem::hostActivated(QSystemTrayIcon::ActivationReason reason)

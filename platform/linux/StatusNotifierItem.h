@@ -5,6 +5,7 @@
 
 #include "platform/TrayItem.h"
 
+#include <QDBusConnection>
 #include <QIcon>
 #include <QPointer>
 
@@ -21,7 +22,11 @@ class DBusMenuObject;
 class StatusNotifierItem : public TrayItem {
     Q_OBJECT
 public:
-    StatusNotifierItem(const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent);
+    StatusNotifierItem(
+        const QDBusConnection& bus, const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent);
+
+    // The bus name it owns while shown.
+    QString service() const { return m_service; }
     ~StatusNotifierItem() override;
 
     void show() override;
@@ -35,6 +40,7 @@ public:
 private:
     void registerWithWatcher();
 
+    QDBusConnection m_bus;
     QString m_service;
     bool m_visible = false;
     StatusNotifierItemObject* m_item;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Solvane developers
 
+#include "support/PrivateSessionBus.h"
+
 #include "platform/linux/TrayHosts.h"
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <memory>
 #include <QDBusConnection>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <xcb/xcb.h>
@@ -26,16 +27,6 @@ public:
     std::atomic<bool> host = false;
     bool hostRegistered() const { return host; }
 };
-
-// A program the check needs is missing: a skip here, a failure in CI.
-bool missing(const char* program)
-{
-    if (!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-        return false;
-    if (qgetenv("CI") == "true")
-        qFatal("%s is not installed", program);
-    return true;
-}
 
 xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name)
 {
@@ -71,9 +62,8 @@ private Q_SLOTS:
     void noSessionBus();
 
 private:
-    QProcess m_bus;
+    std::unique_ptr<PrivateSessionBus> m_bus;
     QProcess m_xserver;
-    QString m_busAddress;
     QByteArray m_display;
     FakeWatcher m_watcher;
     QThread m_panelThread;
@@ -84,13 +74,10 @@ private:
 
 void TestTrayHosts::initTestCase()
 {
-    if (missing("dbus-daemon") || missing("Xvfb"))
+    if (programMissing("dbus-daemon") || programMissing("Xvfb"))
         QSKIP("dbus-daemon or Xvfb is not installed");
-    m_bus.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-    QVERIFY(m_bus.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 20000);
-    m_busAddress = QString::fromLocal8Bit(m_bus.readLine()).trimmed();
+    m_bus = std::make_unique<PrivateSessionBus>();
+    QVERIFY(!m_bus->address().isEmpty());
     m_watcher.moveToThread(&m_panelThread);
     m_panelThread.start();
 
@@ -113,10 +100,9 @@ void TestTrayHosts::cleanupTestCase()
         xcb_disconnect(m_owner);
     if (m_probe)
         xcb_disconnect(m_probe);
-    for (QProcess* process : { &m_bus, &m_xserver }) {
-        process->terminate();
-        process->waitForFinished();
-    }
+    m_bus.reset();
+    m_xserver.terminate();
+    m_xserver.waitForFinished();
 }
 
 void TestTrayHosts::statusNotifierHost_data()
@@ -137,8 +123,8 @@ void TestTrayHosts::statusNotifierHost()
     QFETCH(bool, hostRegistered);
     QFETCH(bool, expected);
     // The panel is a client of its own on the bus, as it would be another process.
-    QDBusConnection panel = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("panel"));
-    QDBusConnection probe = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("probe"));
+    QDBusConnection panel = m_bus->connect(QStringLiteral("panel"));
+    QDBusConnection probe = m_bus->connect(QStringLiteral("probe"));
     QVERIFY(panel.isConnected() && probe.isConnected());
     m_watcher.host = hostRegistered;
     const QString service = QLatin1String(TrayHosts::WatcherService);
