@@ -44,9 +44,6 @@ public:
     QMenu* PopupMenu1 = nullptr;
     // Made at the first hide that finds a tray; none before.
     QSystemTrayIcon* TrayIconData = nullptr;
-    // The platform's own icon for a StatusNotifierItem host, where TrayIconData, made for
-    // an XEmbed tray, cannot show; made when first needed.
-    TrayItem* m_ownTrayItem = nullptr;
 
     // The controls that ApplyAppearance paints.
     AppearanceTargets appearanceTargets() const;
@@ -137,6 +134,9 @@ private:
     // Whether TrayIconData is a StatusNotifierItem (it exports the menu), which only such
     // a host shows; otherwise only an XEmbed tray shows it.
     bool m_trayIconIsItem = false;
+    // The platform's own icon for a StatusNotifierItem host, where TrayIconData, made for
+    // an XEmbed tray, cannot show; made when first needed.
+    TrayItem* m_ownTrayItem = nullptr;
     // The locale's time separator, read once: it does not change while the program runs.
     QChar m_timeSeparator;
 };
