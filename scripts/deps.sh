@@ -2,10 +2,15 @@
 # SPDX-FileCopyrightText: The Solvane developers
 
 # Installs the Debian packages named in its arguments that are not installed yet,
-# saying which; does nothing when all are there. Sourced by run.sh and test.sh.
+# saying which; does nothing when all are there. With --no-install-recommends first, it
+# leaves out what they only recommend. Sourced by run.sh and test.sh.
 install_missing() {
-    local missing=()
+    local missing=() apt_options=()
     local pkg
+    if [ "${1:-}" = --no-install-recommends ]; then
+        apt_options=(--no-install-recommends)
+        shift
+    fi
     for pkg in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
             missing+=("$pkg")
@@ -25,7 +30,7 @@ install_missing() {
     fi
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update -qq </dev/null || return 1
-    "${sudo[@]}" apt-get install -y -q "${missing[@]}" </dev/null || return 1
+    "${sudo[@]}" apt-get install -y -q "${apt_options[@]}" "${missing[@]}" </dev/null || return 1
 }
 
 # What building and running Solvane needs.
@@ -60,8 +65,10 @@ TEST_PACKAGES+=(dunst faketime systemd)
 TEST_PACKAGES+=(xfce4-panel xfconf)
 # Two more real trays: lxqt-panel, whose Status Notifier plugin speaks StatusNotifierItem
 # alone (the check of Solvane started before the panel), and MATE's panel, whose
-# notification area speaks both protocols.
-TEST_PACKAGES+=(lxqt-panel mate-panel)
+# notification area speaks both protocols. Installed without what they only recommend:
+# lxqt-panel's recommendations are 88 more packages (20 MB), a session and a
+# notification daemon among them, which the checks need not.
+TRAY_PACKAGES=(lxqt-panel mate-panel)
 # The memory checker of the bitmap test, and every locale, for the time separator table.
 TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;

@@ -12,6 +12,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # that every command of the tests, the scripts and the benchmarks comes from one of them,
 # which it can tell only of installed packages.
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+install_missing --no-install-recommends "${TRAY_PACKAGES[@]}"
 BUILD="${SOLVANE_BUILD_DIR:-$ROOT/build}"
 mkdir -p "$BUILD"
 
