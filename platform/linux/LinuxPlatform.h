@@ -27,7 +27,9 @@ public:
     void reportError(const QString& text) override;
     void showMessage(const QString& text) override;
     QString programDirectory() const override;
-    bool systemTrayAvailable() const override;
+    SystemTrays systemTrays() const override;
+    TrayItem* createTrayItem(
+        const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent) override;
     // In place on mounts that cannot hang, otherwise by a child process (FolderReads).
     FolderListing listFolder(const QString& directory, int msecs) const override;
     std::optional<QList<FileContents>> readRegularFiles(

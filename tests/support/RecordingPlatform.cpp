@@ -9,6 +9,18 @@
 #include <QThread>
 #include <QTimer>
 
+TrayItem* RecordingPlatform::createTrayItem(
+    const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent)
+{
+    Q_UNUSED(icon);
+    Q_UNUSED(toolTip);
+    Q_UNUSED(menu);
+    if (!ownTrayItems)
+        return nullptr;
+    trayItem = new RecordingTrayItem(parent);
+    return trayItem;
+}
+
 QDateTime RecordingPlatform::currentDateTime() const
 {
     return m_clockStarted.isValid() ? now.addMSecs(m_clockStarted.elapsed()) : now;

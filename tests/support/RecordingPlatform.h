@@ -6,12 +6,25 @@
 #include "ManualSecondTicker.h"
 #include "ManualWallClockAlarm.h"
 #include "platform/Platform.h"
+#include "platform/TrayItem.h"
 
 #include <functional>
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+
+// The platform's own tray icon, as the tests' desktop shows it: shown or not.
+class RecordingTrayItem : public TrayItem {
+public:
+    using TrayItem::TrayItem;
+    void show() override { m_visible = true; }
+    void hide() override { m_visible = false; }
+    bool isVisible() const override { return m_visible; }
+
+private:
+    bool m_visible = false;
+};
 
 // The platform double of the tests: an injected clock and a ticker that ticks when told
 // to (or with the clock, once it runs), and recorders in place of the shell, the error
@@ -58,7 +71,10 @@ public:
     // messageHoldMsecs when that is set, as the real box does until OK is pressed.
     void showMessage(const QString& text) override;
     QString programDirectory() const override { return programDir; }
-    bool systemTrayAvailable() const override { return trayAvailable; }
+    SystemTrays systemTrays() const override { return trays; }
+    // A RecordingTrayItem, kept in trayItem, while ownTrayItems is set.
+    TrayItem* createTrayItem(
+        const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent) override;
     // NoAnswer for a folder in or under one of silentPaths; other folders are read by the
     // platform of this system, as the real one reads them.
     FolderListing listFolder(const QString& directory, int msecs) const override;
@@ -90,8 +106,11 @@ public:
     // Folders whose file system does not answer.
     QStringList silentPaths;
     QString programDir;
-    // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
-    bool trayAvailable = true;
+    // The trays of the tests' desktop, at each call; Image2Click shows its icon only where
+    // one takes it. The offscreen platform's icons are XEmbed ones.
+    SystemTrays trays { true, true };
+    bool ownTrayItems = true;
+    QPointer<RecordingTrayItem> trayItem;
     QList<Launch> launches;
     // Why the launch "failed", as the shell layer would say; empty for a launch that works.
     QString launchFailure;
