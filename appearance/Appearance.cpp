@@ -11,6 +11,7 @@
 #include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -32,34 +33,99 @@ struct SkinPicture {
 // fall back to the built-in ones, with one report.
 constexpr int SkinAnswerMsecs = 1000;
 
+// Reported from the event loop, as the tick's errors are: at start-up the window is
+// shown first, and a close of the Options dialog is not held up. Each text once a run:
+// every close of the dialog loads the skin again.
+void reportSkinError(const QString& text)
+{
+    static ReportedTexts reported;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [text] { reportError(text, &reported); }, Qt::QueuedConnection);
+}
+
+void showBuiltInPictures(const QList<SkinPicture>& pictures, const QString& directory)
+{
+    for (const SkinPicture& picture : pictures)
+        picture.image->setPicture(readOwnBitmap(QLatin1String(":/images") + QLatin1String(picture.suffix)));
+    reportSkinError(
+        QStringLiteral("The skin directory \"%1\" does not answer; the built-in pictures are shown")
+            .arg(directory));
+}
+
+// Reads of each bitmap only what its control shows: first the heads of the four files,
+// then, of an uncompressed one, the parts of the rows that are shown (a compressed one
+// whole). The first bitmap that cannot be loaded ends the loads.
 void loadSkin(const QList<SkinPicture>& pictures)
 {
     QStringList paths;
     for (const SkinPicture& picture : pictures)
         paths.append(SettingsTable::SkinDirectory() + QLatin1String(picture.suffix));
+    const QString directory = paths.first().chopped(qsizetype(std::strlen(pictures.first().suffix)));
     // Read in place on a local disk, by a child process on a share.
-    const std::optional<QList<FileContents>> files
-        = platform().readRegularFiles(paths, MaxBmpFileBytes, SkinAnswerMsecs);
-    if (files) {
-        // The first bitmap that cannot be loaded ends the loads.
-        for (qsizetype i = 0; i < pictures.size() && i < files->size(); ++i) {
-            const std::optional<QImage> bitmap = skinBitmapFromBytes(files->at(i).bytes, files->at(i).size);
-            if (!bitmap)
-                return;
-            pictures[i].image->setPicture(*bitmap);
-        }
+    const std::optional<QList<FileContents>> heads
+        = platform().readRegularFiles(paths, BmpHeadBytes, SkinAnswerMsecs);
+    if (!heads) {
+        showBuiltInPictures(pictures, directory);
         return;
     }
-    for (const SkinPicture& picture : pictures)
-        picture.image->setPicture(readOwnBitmap(QLatin1String(":/images") + QLatin1String(picture.suffix)));
-    const QString directory = paths.first().chopped(qsizetype(std::strlen(pictures.first().suffix)));
-    const QString text
-        = QStringLiteral("The skin directory \"%1\" does not answer; the built-in pictures are shown")
-              .arg(directory);
-    // Reported from the event loop, as the tick's errors are: at start-up the window is
-    // shown first, and a close of the Options dialog is not held up.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [text] { reportError(text); }, Qt::QueuedConnection);
+    QList<BmpLayout> layouts;
+    QList<ImageControl::Sample> samples;
+    QList<QList<FileRange>> ranges;
+    for (qsizetype i = 0; i < pictures.size() && i < heads->size(); ++i) {
+        const FileContents& head = heads->at(i);
+        const std::optional<BmpLayout> layout = bmpLayout(head.bytes, head.size);
+        if (!layout) {
+            if (const std::optional<QSize> size = oversizedBmp(head.bytes))
+                reportSkinError(
+                    QStringLiteral("The skin bitmap \"%1\" is %2 x %3 pixels, more than %4 on a side; "
+                                   "it is not shown")
+                        .arg(paths.at(i))
+                        .arg(size->width())
+                        .arg(size->height())
+                        .arg(MaxBitmapSide));
+            break;
+        }
+        layouts.append(*layout);
+        if (layout->compressed) {
+            samples.append(ImageControl::Sample());
+            ranges.append({ { 0, std::min(head.size, MaxBmpFileBytes) } });
+            continue;
+        }
+        const ImageControl::Sample sample = pictures.at(i).image->sampleOf(layout->size);
+        const int first = *std::min_element(sample.columns.cbegin(), sample.columns.cend());
+        const int last = *std::max_element(sample.columns.cbegin(), sample.columns.cend());
+        QList<FileRange> rows;
+        for (const int row : sample.rows)
+            rows.append(layout->rowRange(row, first, last));
+        samples.append(sample);
+        ranges.append(rows);
+    }
+    if (layouts.isEmpty())
+        return;
+    const std::optional<QList<FileContents>> parts
+        = platform().readFileRanges(paths.first(layouts.size()), ranges, SkinAnswerMsecs);
+    if (!parts) {
+        showBuiltInPictures(pictures, directory);
+        return;
+    }
+    for (qsizetype i = 0; i < layouts.size(); ++i) {
+        // A file that changed since its head was read fails like an unreadable one.
+        if (i >= parts->size() || parts->at(i).size != heads->at(i).size)
+            return;
+        const FileContents& part = parts->at(i);
+        if (layouts.at(i).compressed) {
+            const std::optional<QImage> bitmap = skinBitmapFromBytes(part.bytes, part.size);
+            if (!bitmap)
+                return;
+            pictures.at(i).image->setPicture(*bitmap);
+            continue;
+        }
+        const std::optional<QImage> sample = bmpSample(
+            heads->at(i).bytes, layouts.at(i), samples.at(i).columns, samples.at(i).rows, part.bytes);
+        if (!sample)
+            return;
+        pictures.at(i).image->setPictureSample(layouts.at(i).size, *sample);
+    }
 }
 
 }

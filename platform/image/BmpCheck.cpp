@@ -4,6 +4,8 @@
 #include "platform/image/BmpCheck.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -195,4 +197,150 @@ std::optional<QImage> skinBitmapFromBytes(const QByteArray& bytes, qint64 fileSi
         return std::nullopt;
     // Only the bytes at hand count: the reader must not run past them.
     return decodeSkin(buffer, std::min(fileSize, qint64(bytes.size())));
+}
+
+namespace {
+
+void put16(QByteArray& b, qsizetype at, quint16 value)
+{
+    b[at] = char(value & 0xff);
+    b[at + 1] = char(value >> 8);
+}
+
+void put32(QByteArray& b, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+// The side that a header's width or height field gives; INT_MIN negated safely.
+qint64 sideOf(qint32 field)
+{
+    return field < 0 ? -qint64(field) : qint64(field);
+}
+
+}
+
+FileRange BmpLayout::rowRange(int row, int first, int last) const
+{
+    const qint64 fileRow = topDown ? row : size.height() - 1 - row;
+    const qint64 rowStart = pixelOffset + fileRow * stride;
+    const qint64 begin = rowStart + qint64(first) * bits / 8;
+    const qint64 end = rowStart + (qint64(last + 1) * bits + 7) / 8;
+    return { begin, end - begin };
+}
+
+std::optional<BmpLayout> bmpLayout(QByteArrayView head, qint64 fileSize)
+{
+    if (!isPlausibleBmpHeader(head, fileSize))
+        return std::nullopt;
+    BmpLayout layout;
+    const quint32 infoSize = u32(head, 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    quint32 compression = BiRgb;
+    qint64 colorsUsed = 0;
+    qint64 entrySize = 4;
+    qint64 headersEnd = FileHeaderSize + infoSize;
+    if (infoSize == CoreHeaderSize) {
+        width = u16(head, 18);
+        height = u16(head, 20);
+        layout.bits = u16(head, 24);
+        entrySize = 3;
+    } else {
+        width = qint32(u32(head, 18));
+        height = qint32(u32(head, 22));
+        layout.bits = u16(head, 28);
+        compression = u32(head, 30);
+        colorsUsed = u32(head, 46);
+        if (infoSize == InfoHeaderSize && compression == BiBitfields)
+            headersEnd += 12;
+    }
+    if (layout.bits <= 8)
+        headersEnd += (colorsUsed != 0 ? colorsUsed : qint64(1) << layout.bits) * entrySize;
+    layout.topDown = height < 0;
+    layout.size = QSize(int(width), int(sideOf(qint32(height))));
+    layout.compressed = compression == BiRle8 || compression == BiRle4;
+    layout.headersEnd = headersEnd;
+    layout.pixelOffset = u32(head, 10);
+    layout.stride = (width * layout.bits + 31) / 32 * 4;
+    return layout;
+}
+
+std::optional<QSize> oversizedBmp(QByteArrayView head)
+{
+    if (head.size() < FileHeaderSize + 12 || head[0] != 'B' || head[1] != 'M')
+        return std::nullopt;
+    const quint32 infoSize = u32(head, 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    if (infoSize == CoreHeaderSize) {
+        width = u16(head, 18);
+        height = u16(head, 20);
+    } else if (infoSize == InfoHeaderSize || infoSize == V4HeaderSize || infoSize == V5HeaderSize) {
+        width = qint32(u32(head, 18));
+        height = sideOf(qint32(u32(head, 22)));
+    } else {
+        return std::nullopt;
+    }
+    if (width < 1 || height < 1 || (width <= MaxBitmapSide && height <= MaxBitmapSide))
+        return std::nullopt;
+    return QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)));
+}
+
+std::optional<QImage> bmpSample(QByteArrayView head, const BmpLayout& layout, const QList<int>& columns,
+    const QList<int>& rows, QByteArrayView rowBytes)
+{
+    if (layout.compressed || columns.isEmpty() || rows.isEmpty() || head.size() < layout.headersEnd)
+        return std::nullopt;
+    const int first = *std::min_element(columns.cbegin(), columns.cend());
+    const int last = *std::max_element(columns.cbegin(), columns.cend());
+    if (first < 0 || last >= layout.size.width())
+        return std::nullopt;
+    const int bits = layout.bits;
+    const qint64 width = columns.size();
+    const qint64 height = rows.size();
+    const qint64 stride = (width * bits + 31) / 32 * 4;
+
+    // A bitmap of its own of the shown pixels, with the file's headers and colour table,
+    // so that Qt's reader decodes them as it would have decoded the whole file.
+    QByteArray sample = head.first(layout.headersEnd).toByteArray();
+    sample.append(QByteArray(stride * height, '\0'));
+    put32(sample, 2, quint32(sample.size()));
+    put32(sample, 10, quint32(layout.headersEnd));
+    if (u32(head, 14) == CoreHeaderSize) {
+        put16(sample, 18, quint16(width));
+        put16(sample, 20, quint16(height));
+    } else {
+        put32(sample, 18, quint32(width));
+        put32(sample, 22, quint32(layout.topDown ? -height : height));
+        put32(sample, 34, quint32(stride * height));
+    }
+    qint64 at = 0;
+    const qint64 firstBit = qint64(first) * bits / 8 * 8;
+    for (qint64 r = 0; r < height; ++r) {
+        const int row = rows.at(r);
+        if (row < 0 || row >= layout.size.height())
+            return std::nullopt;
+        const qint64 length = layout.rowRange(row, first, last).length;
+        if (at + length > rowBytes.size())
+            return std::nullopt;
+        const QByteArrayView source = rowBytes.sliced(at, length);
+        at += length;
+        char* target = sample.data() + layout.headersEnd + (layout.topDown ? r : height - 1 - r) * stride;
+        for (qint64 c = 0; c < width; ++c) {
+            const qint64 bit = qint64(columns.at(c)) * bits - firstBit;
+            if (bits >= 8) {
+                std::memcpy(target + c * bits / 8, source.data() + bit / 8, size_t(bits / 8));
+                continue;
+            }
+            const int mask = (1 << bits) - 1;
+            const int value = (quint8(source[bit / 8]) >> (8 - bits - bit % 8)) & mask;
+            const qint64 out = c * bits;
+            target[out / 8] = char(quint8(target[out / 8]) | (value << (8 - bits - out % 8)));
+        }
+    }
+    if (at != rowBytes.size())
+        return std::nullopt;
+    return skinBitmapFromBytes(sample, sample.size());
 }

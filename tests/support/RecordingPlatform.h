@@ -58,6 +58,8 @@ public:
     // the platform of this system.
     std::optional<QList<FileContents>> readRegularFiles(
         const QStringList& paths, qint64 maxBytes, int msecs) const override;
+    std::optional<QList<FileContents>> readFileRanges(
+        const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const override;
 
     // The user picks an action of the notification with this id, from the event loop as
     // the service's answer comes; false when that notification is gone or has no answer.
@@ -75,6 +77,8 @@ public:
     QList<int> endDeadlines;
     // Folders whose file system does not answer.
     QStringList silentPaths;
+    // The bytes that the reads of files have given so far.
+    mutable qint64 fileBytesRead = 0;
     QString programDir;
     // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
     bool trayAvailable = true;
@@ -104,6 +108,7 @@ public:
 private:
     static void holdNestedLoop(int msecs);
     bool silent(const QString& path) const;
+    std::optional<QList<FileContents>> counted(std::optional<QList<FileContents>> files) const;
     std::function<void(const QString&)> answerOf(quint32 id) const;
 
     QElapsedTimer m_clockStarted;
