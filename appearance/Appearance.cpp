@@ -54,7 +54,8 @@ void showBuiltInPictures(const QList<SkinPicture>& pictures, const QString& dire
 
 // Reads of each bitmap only what its control shows: first the heads of the four files,
 // then, of an uncompressed one, the parts of the rows that are shown (a compressed one
-// whole). The first bitmap that cannot be loaded ends the loads.
+// whole, keeping of it only the pixels shown). The first bitmap that cannot be loaded
+// ends the loads.
 void loadSkin(const QList<SkinPicture>& pictures)
 {
     QStringList paths;
@@ -86,18 +87,17 @@ void loadSkin(const QList<SkinPicture>& pictures)
             break;
         }
         layouts.append(*layout);
+        const ImageControl::Sample sample = pictures.at(i).image->sampleOf(layout->size);
+        samples.append(sample);
         if (layout->compressed) {
-            samples.append(ImageControl::Sample());
             ranges.append({ { 0, std::min(head.size, MaxBmpFileBytes) } });
             continue;
         }
-        const ImageControl::Sample sample = pictures.at(i).image->sampleOf(layout->size);
         const int first = *std::min_element(sample.columns.cbegin(), sample.columns.cend());
         const int last = *std::max_element(sample.columns.cbegin(), sample.columns.cend());
         QList<FileRange> rows;
         for (const int row : sample.rows)
             rows.append(layout->rowRange(row, first, last));
-        samples.append(sample);
         ranges.append(rows);
     }
     if (layouts.isEmpty())
@@ -113,18 +113,14 @@ void loadSkin(const QList<SkinPicture>& pictures)
         if (i >= parts->size() || parts->at(i).size != heads->at(i).size)
             return;
         const FileContents& part = parts->at(i);
-        if (layouts.at(i).compressed) {
-            const std::optional<QImage> bitmap = skinBitmapFromBytes(part.bytes, part.size);
-            if (!bitmap)
-                return;
-            pictures.at(i).image->setPicture(*bitmap);
-            continue;
-        }
-        const std::optional<QImage> sample = bmpSample(
-            heads->at(i).bytes, layouts.at(i), samples.at(i).columns, samples.at(i).rows, part.bytes);
+        const BmpLayout& layout = layouts.at(i);
+        const ImageControl::Sample& shown = samples.at(i);
+        const std::optional<QImage> sample = layout.compressed
+            ? bmpRleSample(part.bytes, layout, shown.columns, shown.rows)
+            : bmpSample(heads->at(i).bytes, layout, shown.columns, shown.rows, part.bytes);
         if (!sample)
             return;
-        pictures.at(i).image->setPictureSample(layouts.at(i).size, *sample);
+        pictures.at(i).image->setPictureSample(layout.size, *sample);
     }
 }
 

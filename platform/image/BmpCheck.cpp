@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <vector>
 
 namespace {
 
@@ -219,6 +220,27 @@ qint64 sideOf(qint32 field)
     return field < 0 ? -qint64(field) : qint64(field);
 }
 
+// A bitmap of its own of width x height pixels (rows left zero), with the file's headers
+// and colour table, so that Qt's reader decodes its pixels as it would have decoded them
+// in the whole file.
+QByteArray sampleFile(
+    QByteArrayView head, const BmpLayout& layout, qint64 width, qint64 height, qint64 stride)
+{
+    QByteArray sample = head.first(layout.headersEnd).toByteArray();
+    sample.append(QByteArray(stride * height, '\0'));
+    put32(sample, 2, quint32(sample.size()));
+    put32(sample, 10, quint32(layout.headersEnd));
+    if (u32(head, 14) == CoreHeaderSize) {
+        put16(sample, 18, quint16(width));
+        put16(sample, 20, quint16(height));
+    } else {
+        put32(sample, 18, quint32(width));
+        put32(sample, 22, quint32(layout.topDown ? -height : height));
+        put32(sample, 34, quint32(stride * height));
+    }
+    return sample;
+}
+
 }
 
 FileRange BmpLayout::rowRange(int row, int first, int last) const
@@ -257,7 +279,8 @@ std::optional<BmpLayout> bmpLayout(QByteArrayView head, qint64 fileSize)
             headersEnd += 12;
     }
     if (layout.bits <= 8)
-        headersEnd += (colorsUsed != 0 ? colorsUsed : qint64(1) << layout.bits) * entrySize;
+        layout.paletteEntries = colorsUsed != 0 ? colorsUsed : qint64(1) << layout.bits;
+    headersEnd += layout.paletteEntries * entrySize;
     layout.topDown = height < 0;
     layout.size = QSize(int(width), int(sideOf(qint32(height))));
     layout.compressed = compression == BiRle8 || compression == BiRle4;
@@ -302,20 +325,7 @@ std::optional<QImage> bmpSample(QByteArrayView head, const BmpLayout& layout, co
     const qint64 height = rows.size();
     const qint64 stride = (width * bits + 31) / 32 * 4;
 
-    // A bitmap of its own of the shown pixels, with the file's headers and colour table,
-    // so that Qt's reader decodes them as it would have decoded the whole file.
-    QByteArray sample = head.first(layout.headersEnd).toByteArray();
-    sample.append(QByteArray(stride * height, '\0'));
-    put32(sample, 2, quint32(sample.size()));
-    put32(sample, 10, quint32(layout.headersEnd));
-    if (u32(head, 14) == CoreHeaderSize) {
-        put16(sample, 18, quint16(width));
-        put16(sample, 20, quint16(height));
-    } else {
-        put32(sample, 18, quint32(width));
-        put32(sample, 22, quint32(layout.topDown ? -height : height));
-        put32(sample, 34, quint32(stride * height));
-    }
+    QByteArray sample = sampleFile(head, layout, width, height, stride);
     qint64 at = 0;
     const qint64 firstBit = qint64(first) * bits / 8 * 8;
     for (qint64 r = 0; r < height; ++r) {
@@ -342,5 +352,94 @@ std::optional<QImage> bmpSample(QByteArrayView head, const BmpLayout& layout, co
     }
     if (at != rowBytes.size())
         return std::nullopt;
+    return skinBitmapFromBytes(sample, sample.size());
+}
+
+std::optional<QImage> bmpRleSample(
+    QByteArrayView file, const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows)
+{
+    if (!layout.compressed || columns.isEmpty() || rows.isEmpty() || file.size() < layout.headersEnd
+        || layout.pixelOffset >= file.size())
+        return std::nullopt;
+    const int fullWidth = layout.size.width();
+    const int fullHeight = layout.size.height();
+    for (const int column : columns)
+        if (column < 0 || column >= fullWidth)
+            return std::nullopt;
+    // The shown rows (each once), their indices pixel by pixel, unreached ones index 0.
+    std::vector<int> slot(size_t(fullHeight), -1);
+    int slots = 0;
+    for (const int row : rows) {
+        if (row < 0 || row >= fullHeight)
+            return std::nullopt;
+        if (slot[size_t(row)] < 0)
+            slot[size_t(row)] = slots++;
+    }
+    std::vector<quint8> kept(size_t(slots) * size_t(fullWidth), 0);
+    // Rows run bottom-up.
+    qint64 x = 0;
+    qint64 y = fullHeight - 1;
+    auto put = [&](int index) {
+        if (x < fullWidth && y >= 0) {
+            const int s = slot[size_t(y)];
+            if (s >= 0)
+                kept[size_t(s) * size_t(fullWidth) + size_t(x)] = quint8(index);
+        }
+        ++x;
+    };
+    const bool four = layout.bits == 4;
+    qsizetype at = qsizetype(layout.pixelOffset);
+    while (at + 1 < file.size() && y >= 0) {
+        const int count = quint8(file[at]);
+        const int value = quint8(file[at + 1]);
+        at += 2;
+        // Runs beyond the row's end are cut there; a row that is not shown is passed over.
+        const bool shown = slot[size_t(y)] >= 0;
+        if (count > 0) {
+            const qint64 pixels = std::clamp<qint64>(fullWidth - x, 0, count);
+            if (!shown)
+                x += pixels;
+            for (int i = 0; shown && i < pixels; ++i)
+                put(four ? (i % 2 == 0 ? value >> 4 : value & 0x0f) : value);
+            continue;
+        }
+        if (value == 0) {
+            // End of a line.
+            x = 0;
+            --y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (at + 1 >= file.size())
+                break;
+            x += quint8(file[at]);
+            y -= quint8(file[at + 1]);
+            at += 2;
+        } else {
+            // Pixels as they are, padded to a 16-bit word.
+            const qsizetype bytes = four ? (value + 1) / 2 : value;
+            if (!shown)
+                x += value;
+            for (int i = 0; shown && i < value && at + (four ? i / 2 : i) < file.size(); ++i) {
+                const int byte = quint8(file[at + (four ? i / 2 : i)]);
+                put(four ? (i % 2 == 0 ? byte >> 4 : byte & 0x0f) : byte);
+            }
+            at += bytes + (bytes % 2);
+        }
+    }
+    // An uncompressed 8-bit bitmap of the shown pixels with the file's colour table.
+    const qint64 width = columns.size();
+    const qint64 height = rows.size();
+    const qint64 stride = (width + 3) / 4 * 4;
+    QByteArray sample = sampleFile(file, layout, width, height, stride);
+    put16(sample, 28, 8);
+    put32(sample, 30, BiRgb);
+    put32(sample, 46, quint32(layout.paletteEntries));
+    for (qint64 r = 0; r < height; ++r) {
+        const quint8* source = kept.data() + size_t(slot[size_t(rows.at(r))]) * size_t(fullWidth);
+        char* target = sample.data() + layout.headersEnd + (height - 1 - r) * stride;
+        for (qint64 c = 0; c < width; ++c)
+            target[c] = char(source[columns.at(c)]);
+    }
     return skinBitmapFromBytes(sample, sample.size());
 }

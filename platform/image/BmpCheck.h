@@ -68,8 +68,10 @@ struct BmpLayout {
     // Where its headers and colour table end, and where its pixels begin.
     qint64 headersEnd = 0;
     qint64 pixelOffset = 0;
-    // The bytes of a row in the file.
+    // The bytes of a row in the file (uncompressed).
     qint64 stride = 0;
+    // The entries of its colour table.
+    qint64 paletteEntries = 0;
 
     // The file's range that holds the columns first to last of a row (0 the top row).
     FileRange rowRange(int row, int first, int last) const;
@@ -90,3 +92,10 @@ std::optional<QSize> oversizedBmp(QByteArrayView head);
 // when the bytes do not fit the layout. For an uncompressed bitmap only.
 std::optional<QImage> bmpSample(QByteArrayView head, const BmpLayout& layout, const QList<int>& columns,
     const QList<int>& rows, QByteArrayView rowBytes);
+
+// The same for a compressed (RLE) bitmap, from its whole file (its first bytes when it is
+// larger than MaxBmpFileBytes): its runs are followed through the file, and only the
+// pixels shown are kept. Pixels that the runs do not reach are the first colour of the
+// colour table, as loadSkinBitmap leaves them.
+std::optional<QImage> bmpRleSample(
+    QByteArrayView file, const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows);

@@ -164,6 +164,8 @@ private Q_SLOTS:
     void sampleIsTheWholePictureAtItsPixels();
     void sampleOfBytesThatDoNotFitFails();
     void oversizedHeadersGiveTheirSize();
+    void compressedSampleIsTheWholePictureAtItsPixels_data();
+    void compressedSampleIsTheWholePictureAtItsPixels();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -579,6 +581,82 @@ void TestBmpCheck::sampleOfBytesThatDoNotFitFails()
     QVERIFY(!bmpSample(file, *layout, { 0, 20 }, rows, rowBytes).has_value());
     QVERIFY(!bmpSample(file, *layout, columns, { 0, 10 }, rowBytes).has_value());
     QVERIFY(!bmpSample(file.left(20), *layout, columns, rows, rowBytes).has_value());
+}
+
+void TestBmpCheck::compressedSampleIsTheWholePictureAtItsPixels_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // 9 x 6, rows bottom-up: runs, pixels as they are (padded to a word), moves (delta, one
+    // after pixels as they are), ends of lines, a row its runs leave short, and the end of
+    // the picture before the top row is full.
+    auto picture = [](int bits, const char* runsHex) {
+        Bmp bmp;
+        bmp.width = 9;
+        bmp.height = 6;
+        bmp.bits = quint16(bits);
+        bmp.compression = bits == 8 ? 1 : 2;
+        bmp.colorsUsed = 16;
+        bmp.paletteEntries = 16;
+        const QByteArray runs = QByteArray::fromHex(runsHex);
+        bmp.dataBytes = runs.size();
+        QByteArray b = bmp.bytes();
+        b.replace(14 + 40 + 64, runs.size(), runs);
+        return b;
+    };
+    QTest::newRow("RLE8") << picture(8,
+        "0305"
+        "0003010203"
+        "00"
+        "0307"
+        "0000"
+        "0204"
+        "00020301"
+        "0409"
+        "0000"
+        "090a"
+        "0000"
+        "0005010203040500"
+        "00020001"
+        "020b"
+        "0001");
+    QTest::newRow("RLE4") << picture(4,
+        "0312"
+        "0005123450"
+        "00"
+        "0167"
+        "0000"
+        "0245"
+        "00020301"
+        "0489"
+        "0000"
+        "09ab"
+        "0000"
+        "0003cde0"
+        "00020001"
+        "02f1"
+        "0001");
+}
+
+void TestBmpCheck::compressedSampleIsTheWholePictureAtItsPixels()
+{
+    QFETCH(QByteArray, file);
+    const std::optional<QImage> whole = skinBitmapFromBytes(file, file.size());
+    QVERIFY(whole.has_value());
+    const std::optional<BmpLayout> layout = bmpLayout(file, file.size());
+    QVERIFY(layout.has_value() && layout->compressed);
+    for (const auto& [columns, rows] :
+        { std::pair { QList<int> { 0, 1, 1, 4, 8 }, QList<int> { 0, 2, 2, 3, 5 } },
+            std::pair { QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8 }, QList<int> { 0, 1, 2, 3, 4, 5 } } }) {
+        const std::optional<QImage> sample = bmpRleSample(file, *layout, columns, rows);
+        QVERIFY(sample.has_value());
+        QCOMPARE(sample->size(), QSize(int(columns.size()), int(rows.size())));
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                QVERIFY2(sample->pixel(int(c), int(r)) == whole->pixel(columns.at(c), rows.at(r)),
+                    qPrintable(QStringLiteral("at %1, %2").arg(columns.at(c)).arg(rows.at(r))));
+    }
+    QVERIFY(!bmpRleSample(file, *layout, { 9 }, { 0 }).has_value());
+    QVERIFY(!bmpRleSample(file, *layout, { 0 }, { 6 }).has_value());
 }
 
 void TestBmpCheck::oversizedHeadersGiveTheirSize()
