@@ -34,14 +34,18 @@ struct SkinPicture {
 constexpr int SkinAnswerMsecs = 1000;
 
 // Reported from the event loop, as the tick's errors are: at start-up the window is
-// shown first, and a close of the Options dialog is not held up. Each text once a run:
-// every close of the dialog loads the skin again.
-void reportSkinError(const QString& text)
+// shown first, and a close of the Options dialog is not held up. With a memory, each text
+// once for its life.
+void reportSkinError(const QString& text, ReportedTexts* reportedBefore = nullptr)
 {
-    static ReportedTexts reported;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [text] { reportError(text, &reported); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [text, reportedBefore] { reportError(text, reportedBefore); },
+        Qt::QueuedConnection);
 }
+
+// The pictures too large to be shown that have been reported: once a run, as every close
+// of the Options dialog loads the skin again.
+ReportedTexts reportedOversized;
 
 void showBuiltInPictures(const QList<SkinPicture>& pictures, const QString& directory)
 {
@@ -83,7 +87,8 @@ void loadSkin(const QList<SkinPicture>& pictures)
                         .arg(paths.at(i))
                         .arg(size->width())
                         .arg(size->height())
-                        .arg(MaxBitmapSide));
+                        .arg(MaxBitmapSide),
+                    &reportedOversized);
             break;
         }
         layouts.append(*layout);
