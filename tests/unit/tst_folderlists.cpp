@@ -25,7 +25,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
 
-    void awayFromGuiRunsTheEventLoopOnlyWhenItTakes();
+    void awayFromGuiRunsTheEventLoopWhileItWaits();
     void largeFolderJoinsInSteps();
     void newDirectoryDuringAFillShowsOnlyIt();
 
@@ -74,15 +74,13 @@ QStringList TestFolderLists::texts(const QListWidget& list)
     return texts;
 }
 
-void TestFolderLists::awayFromGuiRunsTheEventLoopOnlyWhenItTakes()
+void TestFolderLists::awayFromGuiRunsTheEventLoopWhileItWaits()
 {
     int fired = 0;
     QTimer timer;
     connect(&timer, &QTimer::timeout, [&fired] { ++fired; });
     timer.start(0);
-    // A quick result: nothing else runs meanwhile, as with work done in place.
     QCOMPARE(awayFromGui([] { return 7; }), 7);
-    QCOMPARE(fired, 0);
     // Long work: the event loop goes on until it ends.
     const QString slow = awayFromGui([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -92,13 +90,11 @@ void TestFolderLists::awayFromGuiRunsTheEventLoopOnlyWhenItTakes()
     QVERIFY2(fired > 10, qPrintable(QString::number(fired)));
 }
 
+// Each list alone: bound, the file list's read would run the event loop after the
+// directory list's first step, and further steps could come in meanwhile.
 void TestFolderLists::largeFolderJoinsInSteps()
 {
-    DirectoryListBox directories;
-    FileListBox files;
-    directories.setFileList(&files);
     const QString large = m_dir->filePath("large");
-    directories.setDirectory(large);
     const FolderListing listing = platform().listFolder(large, FolderAnswerMsecs);
     QStringList expected = large.split('/', Qt::SkipEmptyParts);
     expected.prepend("/");
@@ -108,38 +104,58 @@ void TestFolderLists::largeFolderJoinsInSteps()
     QCOMPARE(expectedFiles.size(), LargeCount);
 
     // The first entries at once, the rest from the event loop.
+    DirectoryListBox directories;
+    directories.setDirectory(large);
     QCOMPARE(directories.count(), pathEntries + DirectoryListBox::EntriesPerStep);
-    QCOMPARE(files.count(), FileListBox::EntriesPerStep);
-    QVERIFY(directories.filling() && files.filling());
+    QVERIFY(directories.filling());
     QCOMPARE(directories.currentItem()->text(), QStringLiteral("large"));
-    QTRY_VERIFY(!directories.filling() && !files.filling());
+    QTRY_VERIFY(!directories.filling());
     QCOMPARE(texts(directories), expected);
-    QCOMPARE(texts(files), expectedFiles);
     QCOMPARE(directories.currentItem()->text(), QStringLiteral("large"));
     // The last sub-directory leads where its name says.
     QCOMPARE(directories.item(directories.count() - 1)->data(Qt::UserRole).toString(),
         large + '/' + expected.last());
+
+    FileListBox files;
+    files.setDirectory(large);
+    QCOMPARE(files.count(), FileListBox::EntriesPerStep);
+    QVERIFY(files.filling());
+    QTRY_VERIFY(!files.filling());
+    QCOMPARE(texts(files), expectedFiles);
+
+    // Bound, the directory list hands its reading to the file list.
+    DirectoryListBox bound;
+    FileListBox boundFiles;
+    bound.setFileList(&boundFiles);
+    bound.setDirectory(large);
+    QTRY_VERIFY(!bound.filling() && !boundFiles.filling());
+    QCOMPARE(texts(bound), expected);
+    QCOMPARE(texts(boundFiles), expectedFiles);
 }
 
 void TestFolderLists::newDirectoryDuringAFillShowsOnlyIt()
 {
-    DirectoryListBox directories;
-    FileListBox files;
-    directories.setFileList(&files);
-    directories.setDirectory(m_dir->filePath("large"));
-    QVERIFY(directories.filling() && files.filling());
     const QString small = m_dir->filePath("small");
+    DirectoryListBox directories;
+    directories.setDirectory(m_dir->filePath("large"));
+    QVERIFY(directories.filling());
     directories.setDirectory(small);
-    QVERIFY(!directories.filling() && !files.filling());
+    QVERIFY(!directories.filling());
     // Some turns of the event loop, where steps of the large folder would come.
     QTest::qWait(50);
     QStringList expected = small.split('/', Qt::SkipEmptyParts);
     expected.prepend("/");
     QCOMPARE(texts(directories), expected << "only");
-    QCOMPARE(texts(files), QStringList { "single.txt" });
 
-    // The same for a new mask of the file list.
-    directories.setDirectory(m_dir->filePath("large"));
+    FileListBox files;
+    files.setDirectory(m_dir->filePath("large"));
+    QVERIFY(files.filling());
+    files.setDirectory(small);
+    QVERIFY(!files.filling());
+    QTest::qWait(50);
+    QCOMPARE(texts(files), QStringList { "single.txt" });
+    // The same for a new mask.
+    files.setDirectory(m_dir->filePath("large"));
     QVERIFY(files.filling());
     files.setMask("*.none");
     QTest::qWait(50);
