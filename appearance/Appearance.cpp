@@ -56,6 +56,38 @@ void showBuiltInPictures(const QList<SkinPicture>& pictures, const QString& dire
             .arg(directory));
 }
 
+// A compressed bitmap is read in pieces of this size, so that no more than one is in
+// memory whatever the file's size (its runs may take more room than its pixels).
+constexpr qint64 RlePieceBytes = 256 * 1024;
+
+// The shown pixels of a compressed bitmap whose first piece of pixel data is at hand: its
+// runs followed piece by piece up to where they end (at most MaxBmpFileBytes into the
+// file). Nothing when the file stopped answering; a null sample when it cannot be read.
+std::optional<std::optional<QImage>> rleSample(const QString& path, const FileContents& head,
+    const BmpLayout& layout, const ImageControl::Sample& shown, const QByteArray& firstPiece)
+{
+    BmpRleSampler sampler(layout, shown.columns, shown.rows);
+    const qint64 end = std::min(head.size, MaxBmpFileBytes);
+    qint64 at = layout.pixelOffset;
+    QByteArray piece = firstPiece;
+    for (;;) {
+        at += piece.size();
+        const bool last = at >= end || piece.isEmpty();
+        if (!sampler.feed(QByteArrayView(piece).first(piece.size() - std::max<qint64>(0, at - end)), last))
+            break;
+        piece.clear();
+        const std::optional<QList<FileContents>> next = platform().readFileRanges(
+            { path }, { { { at, std::min(RlePieceBytes, end - at) } } }, SkinAnswerMsecs);
+        if (!next)
+            return std::nullopt;
+        // A file that changed meanwhile fails like an unreadable one.
+        if (next->isEmpty() || next->first().size != head.size)
+            return std::optional<QImage>();
+        piece = next->first().bytes;
+    }
+    return sampler.sample(head.bytes);
+}
+
 // Reads of each bitmap only what its control shows: first the heads of the four files,
 // then, of an uncompressed one, the parts of the rows that are shown (a compressed one
 // whole, keeping of it only the pixels shown). The first bitmap that cannot be loaded
@@ -95,7 +127,7 @@ void loadSkin(const QList<SkinPicture>& pictures)
         const ImageControl::Sample sample = pictures.at(i).image->sampleOf(layout->size);
         samples.append(sample);
         if (layout->compressed) {
-            ranges.append({ { 0, std::min(head.size, MaxBmpFileBytes) } });
+            ranges.append({ { layout->pixelOffset, RlePieceBytes } });
             continue;
         }
         const int first = *std::min_element(sample.columns.cbegin(), sample.columns.cend());
@@ -120,9 +152,18 @@ void loadSkin(const QList<SkinPicture>& pictures)
         const FileContents& part = parts->at(i);
         const BmpLayout& layout = layouts.at(i);
         const ImageControl::Sample& shown = samples.at(i);
-        const std::optional<QImage> sample = layout.compressed
-            ? bmpRleSample(part.bytes, layout, shown.columns, shown.rows)
-            : bmpSample(heads->at(i).bytes, layout, shown.columns, shown.rows, part.bytes);
+        std::optional<QImage> sample;
+        if (layout.compressed) {
+            const std::optional<std::optional<QImage>> rle
+                = rleSample(paths.at(i), heads->at(i), layout, shown, part.bytes);
+            if (!rle) {
+                showBuiltInPictures(pictures, directory);
+                return;
+            }
+            sample = *rle;
+        } else {
+            sample = bmpSample(heads->at(i).bytes, layout, shown.columns, shown.rows, part.bytes);
+        }
         if (!sample)
             return;
         pictures.at(i).image->setPictureSample(layout.size, *sample);

@@ -355,91 +355,130 @@ std::optional<QImage> bmpSample(QByteArrayView head, const BmpLayout& layout, co
     return skinBitmapFromBytes(sample, sample.size());
 }
 
-std::optional<QImage> bmpRleSample(
-    QByteArrayView file, const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows)
+BmpRleSampler::BmpRleSampler(const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows)
+    : m_layout(layout)
+    , m_columns(columns)
+    , m_rows(rows)
+    , m_slot(size_t(std::max(layout.size.height(), 0)), -1)
+    , m_y(layout.size.height() - 1)
 {
-    if (!layout.compressed || columns.isEmpty() || rows.isEmpty() || file.size() < layout.headersEnd
-        || layout.pixelOffset >= file.size())
-        return std::nullopt;
-    const int fullWidth = layout.size.width();
-    const int fullHeight = layout.size.height();
+    m_valid = layout.compressed && !columns.isEmpty() && !rows.isEmpty();
     for (const int column : columns)
-        if (column < 0 || column >= fullWidth)
-            return std::nullopt;
-    // The shown rows (each once), their indices pixel by pixel, unreached ones index 0.
-    std::vector<int> slot(size_t(fullHeight), -1);
+        m_valid = m_valid && column >= 0 && column < layout.size.width();
     int slots = 0;
     for (const int row : rows) {
-        if (row < 0 || row >= fullHeight)
-            return std::nullopt;
-        if (slot[size_t(row)] < 0)
-            slot[size_t(row)] = slots++;
-    }
-    std::vector<quint8> kept(size_t(slots) * size_t(fullWidth), 0);
-    // Rows run bottom-up.
-    qint64 x = 0;
-    qint64 y = fullHeight - 1;
-    auto put = [&](int index) {
-        if (x < fullWidth && y >= 0) {
-            const int s = slot[size_t(y)];
-            if (s >= 0)
-                kept[size_t(s) * size_t(fullWidth) + size_t(x)] = quint8(index);
+        if (row < 0 || row >= layout.size.height()) {
+            m_valid = false;
+            break;
         }
-        ++x;
+        if (m_slot[size_t(row)] < 0)
+            m_slot[size_t(row)] = slots++;
+    }
+    if (m_valid)
+        m_kept.assign(size_t(slots) * size_t(layout.size.width()), 0);
+}
+
+bool BmpRleSampler::feed(QByteArrayView bytes, bool last)
+{
+    if (!m_valid || m_ended)
+        return false;
+    m_carry.append(bytes.data(), bytes.size());
+    const QByteArrayView data(m_carry);
+    const qint64 width = m_layout.size.width();
+    const bool four = m_layout.bits == 4;
+    auto put = [&](int index) {
+        if (m_x < width) {
+            const int slot = m_slot[size_t(m_y)];
+            if (slot >= 0)
+                m_kept[size_t(slot) * size_t(width) + size_t(m_x)] = quint8(index);
+        }
+        ++m_x;
     };
-    const bool four = layout.bits == 4;
-    qsizetype at = qsizetype(layout.pixelOffset);
-    while (at + 1 < file.size() && y >= 0) {
-        const int count = quint8(file[at]);
-        const int value = quint8(file[at + 1]);
-        at += 2;
+    qsizetype at = 0;
+    // Rows run bottom-up; a record cut off by the end of a piece waits for the next one.
+    while (m_y >= 0) {
+        if (at + 2 > data.size())
+            break;
+        const int count = quint8(data[at]);
+        const int value = quint8(data[at + 1]);
         // Runs beyond the row's end are cut there; a row that is not shown is passed over.
-        const bool shown = slot[size_t(y)] >= 0;
+        const bool shown = m_slot[size_t(m_y)] >= 0;
         if (count > 0) {
-            const qint64 pixels = std::clamp<qint64>(fullWidth - x, 0, count);
+            const qint64 pixels = std::clamp<qint64>(width - m_x, 0, count);
             if (!shown)
-                x += pixels;
+                m_x += pixels;
             for (int i = 0; shown && i < pixels; ++i)
                 put(four ? (i % 2 == 0 ? value >> 4 : value & 0x0f) : value);
+            at += 2;
             continue;
         }
         if (value == 0) {
             // End of a line.
-            x = 0;
-            --y;
+            m_x = 0;
+            --m_y;
+            at += 2;
         } else if (value == 1) {
+            m_ended = true;
             break;
         } else if (value == 2) {
-            if (at + 1 >= file.size())
+            if (at + 4 > data.size()) {
+                m_ended = last;
                 break;
-            x += quint8(file[at]);
-            y -= quint8(file[at + 1]);
-            at += 2;
+            }
+            m_x += quint8(data[at + 2]);
+            m_y -= quint8(data[at + 3]);
+            at += 4;
         } else {
-            // Pixels as they are, padded to a 16-bit word.
+            // Pixels as they are, padded to a 16-bit word; those the file has, at its end.
             const qsizetype bytes = four ? (value + 1) / 2 : value;
+            const qsizetype record = 2 + bytes + bytes % 2;
+            if (at + record > data.size() && !last)
+                break;
             if (!shown)
-                x += value;
-            for (int i = 0; shown && i < value && at + (four ? i / 2 : i) < file.size(); ++i) {
-                const int byte = quint8(file[at + (four ? i / 2 : i)]);
+                m_x += value;
+            for (int i = 0; shown && i < value && at + 2 + (four ? i / 2 : i) < data.size(); ++i) {
+                const int byte = quint8(data[at + 2 + (four ? i / 2 : i)]);
                 put(four ? (i % 2 == 0 ? byte >> 4 : byte & 0x0f) : byte);
             }
-            at += bytes + (bytes % 2);
+            at += record;
         }
     }
+    if (m_y < 0 || last)
+        m_ended = true;
+    m_carry.remove(0, std::min(at, m_carry.size()));
+    if (m_ended)
+        m_carry.clear();
+    return !m_ended;
+}
+
+std::optional<QImage> BmpRleSampler::sample(QByteArrayView head) const
+{
+    if (!m_valid || head.size() < m_layout.headersEnd)
+        return std::nullopt;
     // An uncompressed 8-bit bitmap of the shown pixels with the file's colour table.
-    const qint64 width = columns.size();
-    const qint64 height = rows.size();
+    const qint64 width = m_columns.size();
+    const qint64 height = m_rows.size();
     const qint64 stride = (width + 3) / 4 * 4;
-    QByteArray sample = sampleFile(file, layout, width, height, stride);
+    const qint64 fullWidth = m_layout.size.width();
+    QByteArray sample = sampleFile(head, m_layout, width, height, stride);
     put16(sample, 28, 8);
     put32(sample, 30, BiRgb);
-    put32(sample, 46, quint32(layout.paletteEntries));
+    put32(sample, 46, quint32(m_layout.paletteEntries));
     for (qint64 r = 0; r < height; ++r) {
-        const quint8* source = kept.data() + size_t(slot[size_t(rows.at(r))]) * size_t(fullWidth);
-        char* target = sample.data() + layout.headersEnd + (height - 1 - r) * stride;
+        const quint8* source = m_kept.data() + size_t(m_slot[size_t(m_rows.at(r))]) * size_t(fullWidth);
+        char* target = sample.data() + m_layout.headersEnd + (height - 1 - r) * stride;
         for (qint64 c = 0; c < width; ++c)
-            target[c] = char(source[columns.at(c)]);
+            target[c] = char(source[m_columns.at(c)]);
     }
     return skinBitmapFromBytes(sample, sample.size());
+}
+
+std::optional<QImage> bmpRleSample(
+    QByteArrayView file, const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows)
+{
+    if (layout.pixelOffset >= file.size())
+        return std::nullopt;
+    BmpRleSampler sampler(layout, columns, rows);
+    sampler.feed(file.sliced(layout.pixelOffset), true);
+    return sampler.sample(file);
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <vector>
 
 // Skin bitmaps come from any directory the user names, so they are untrusted: the
 // headers are checked before Qt's BMP reader sees the file, since that reader
@@ -93,9 +94,36 @@ std::optional<QSize> oversizedBmp(QByteArrayView head);
 std::optional<QImage> bmpSample(QByteArrayView head, const BmpLayout& layout, const QList<int>& columns,
     const QList<int>& rows, QByteArrayView rowBytes);
 
-// The same for a compressed (RLE) bitmap, from its whole file (its first bytes when it is
-// larger than MaxBmpFileBytes): its runs are followed through the file, and only the
-// pixels shown are kept. Pixels that the runs do not reach are the first colour of the
-// colour table, as loadSkinBitmap leaves them.
+// The same for a compressed (RLE) bitmap: its runs are followed through its pixel data,
+// given piece by piece, and only the pixels shown are kept. Pixels that the runs do not
+// reach are the first colour of the colour table, as loadSkinBitmap leaves them.
+class BmpRleSampler {
+public:
+    BmpRleSampler(const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows);
+
+    // Takes the next piece of the pixel data (from the layout's pixelOffset on; last for
+    // the one that ends the file, or the part of it that is read). False once the runs
+    // have ended, the bitmap's end reached or its rows all passed: no more are needed.
+    bool feed(QByteArrayView bytes, bool last);
+    // The shown pixels, with the file's head (BmpHeadBytes); nothing for columns or rows
+    // outside the picture.
+    std::optional<QImage> sample(QByteArrayView head) const;
+
+private:
+    BmpLayout m_layout;
+    QList<int> m_columns;
+    QList<int> m_rows;
+    // Per row of the picture, where its shown pixels are kept (-1: not shown).
+    std::vector<int> m_slot;
+    std::vector<quint8> m_kept;
+    // The start of a record that the last piece cut off.
+    QByteArray m_carry;
+    qint64 m_x = 0;
+    qint64 m_y = 0;
+    bool m_valid = false;
+    bool m_ended = false;
+};
+
+// The same from a whole file (its first MaxBmpFileBytes).
 std::optional<QImage> bmpRleSample(
     QByteArrayView file, const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows);

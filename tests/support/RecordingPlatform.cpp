@@ -110,8 +110,10 @@ std::optional<QList<FileContents>> RecordingPlatform::readFileRanges(
 std::optional<QList<FileContents>> RecordingPlatform::counted(std::optional<QList<FileContents>> files) const
 {
     if (files)
-        for (const FileContents& file : std::as_const(*files))
+        for (const FileContents& file : std::as_const(*files)) {
             fileBytesRead += file.bytes.size();
+            largestFileRead = std::max(largestFileRead, qint64(file.bytes.size()));
+        }
     return files;
 }
 

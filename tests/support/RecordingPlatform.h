@@ -77,8 +77,9 @@ public:
     QList<int> endDeadlines;
     // Folders whose file system does not answer.
     QStringList silentPaths;
-    // The bytes that the reads of files have given so far.
+    // The bytes that the reads of files have given so far, and the most of one file that one read gave.
     mutable qint64 fileBytesRead = 0;
+    mutable qint64 largestFileRead = 0;
     QString programDir;
     // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
     bool trayAvailable = true;

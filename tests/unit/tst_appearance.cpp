@@ -43,6 +43,7 @@ private Q_SLOTS:
     void largePicturesKeepOnlyWhatShows();
     void largestPicturesAreReadOnlyWhereShown();
     void oversizedPictureIsReportedOnce();
+    void compressedPicturesAreReadInPieces();
     void hostileFilesFailLikeMissingOnes_data();
     void hostileFilesFailLikeMissingOnes();
     void skinDirectoryIsReadFromTheStore();
@@ -302,6 +303,51 @@ void TestAppearance::oversizedPictureIsReportedOnce()
         QStringList { QStringLiteral(
             "The skin bitmap \"%1\" is 4097 x 2 pixels, more than 4096 on a side; it is not shown")
                           .arg(header) });
+}
+
+void TestAppearance::compressedPicturesAreReadInPieces()
+{
+    // 2048 x 2048 of 8 bits, RLE8, all in pixels as they are (runs that compress nothing,
+    // 4 MB each): pixel (x, y) has index (x + y) % 256, of the greys of the colour table.
+    const int side = 2048;
+    QByteArray runs;
+    for (int y = side - 1; y >= 0; --y) {
+        for (int x = 0; x < side; x += 128) {
+            runs.append(char(0)).append(char(128));
+            for (int i = 0; i < 128; ++i)
+                runs.append(char((x + i + y) % 256));
+        }
+        runs.append(QByteArray::fromHex("0000"));
+    }
+    runs.append(QByteArray::fromHex("0001"));
+    QByteArray file = bitmapHeaders({ side, side });
+    file[28] = char(8);
+    file[30] = char(1);
+    for (int i = 0; i < 256; ++i)
+        file.append(char(i)).append(char(i)).append(char(i)).append(char(0));
+    const quint32 offset = quint32(file.size());
+    for (int i = 0; i < 4; ++i) {
+        file[10 + i] = char((offset >> (8 * i)) & 0xff);
+        file[2 + i] = char(((offset + runs.size()) >> (8 * i)) & 0xff);
+    }
+    file += runs;
+    for (const char* name : { "header.bmp", "Min.bmp", "Close.bmp", "Back.bmp" }) {
+        QFile out(m_skin->filePath(QLatin1String(name)));
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    }
+    useSkinDirectory(m_skin->path());
+    (*m_platform)->largestFileRead = 0;
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
+    // The background shows its top-left pixels from (0, 16) of the window.
+    QCOMPARE(m_form->Image5->pictureSize(), QSize(side, side));
+    QCOMPARE(m_form->Image5->picture().size(), QSize(174, 128));
+    for (const QPoint at : { QPoint(0, 0), QPoint(173, 0), QPoint(5, 127), QPoint(100, 50) })
+        QCOMPARE(pixel(m_form->Image5, at),
+            QColor((at.x() + at.y()) % 256, (at.x() + at.y()) % 256, (at.x() + at.y()) % 256));
+    // Never the whole file at once.
+    QVERIFY2((*m_platform)->largestFileRead <= 256 * 1024,
+        qPrintable(QString::number((*m_platform)->largestFileRead)));
+    QVERIFY((*m_platform)->errors.isEmpty());
 }
 
 void TestAppearance::alphaIsNoTransparency_data()

@@ -655,6 +655,20 @@ void TestBmpCheck::compressedSampleIsTheWholePictureAtItsPixels()
                 QVERIFY2(sample->pixel(int(c), int(r)) == whole->pixel(columns.at(c), rows.at(r)),
                     qPrintable(QStringLiteral("at %1, %2").arg(columns.at(c)).arg(rows.at(r))));
     }
+    // Given in pieces, records cut between them: the same pixels.
+    const QList<int> columns { 0, 2, 3, 8 };
+    const QList<int> rows { 1, 3, 4, 5 };
+    const QImage inOne = *bmpRleSample(file, *layout, columns, rows);
+    for (const qsizetype piece : { 1, 3, 5 }) {
+        BmpRleSampler sampler(*layout, columns, rows);
+        const QByteArrayView data = QByteArrayView(file).sliced(layout->pixelOffset);
+        for (qsizetype at = 0; at < data.size(); at += piece) {
+            const bool last = at + piece >= data.size();
+            if (!sampler.feed(data.sliced(at, std::min(piece, data.size() - at)), last))
+                break;
+        }
+        QCOMPARE(sampler.sample(file), inOne);
+    }
     QVERIFY(!bmpRleSample(file, *layout, { 9 }, { 0 }).has_value());
     QVERIFY(!bmpRleSample(file, *layout, { 0 }, { 6 }).has_value());
 }
