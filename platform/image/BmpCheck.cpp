@@ -373,6 +373,7 @@ BmpRleSampler::BmpRleSampler(const BmpLayout& layout, const QList<int>& columns,
         }
         if (m_slot[size_t(row)] < 0)
             m_slot[size_t(row)] = slots++;
+        m_topShown = std::min(m_topShown, qint64(row));
     }
     if (m_valid)
         m_kept.assign(size_t(slots) * size_t(layout.size.width()), 0);
@@ -395,8 +396,9 @@ bool BmpRleSampler::feed(QByteArrayView bytes, bool last)
         ++m_x;
     };
     qsizetype at = 0;
-    // Rows run bottom-up; a record cut off by the end of a piece waits for the next one.
-    while (m_y >= 0) {
+    // Rows run bottom-up, up to the top shown one; a record cut off by the end of a piece
+    // waits for the next one.
+    while (m_y >= m_topShown) {
         if (at + 2 > data.size())
             break;
         const int count = quint8(data[at]);
@@ -443,7 +445,7 @@ bool BmpRleSampler::feed(QByteArrayView bytes, bool last)
             at += record;
         }
     }
-    if (m_y < 0 || last)
+    if (m_y < m_topShown || last)
         m_ended = true;
     m_carry.remove(0, std::min(at, m_carry.size()));
     if (m_ended)

@@ -5,6 +5,7 @@
 
 #include "platform/FolderListing.h"
 
+#include <climits>
 #include <optional>
 #include <QByteArrayView>
 #include <QImage>
@@ -103,7 +104,7 @@ public:
 
     // Takes the next piece of the pixel data (from the layout's pixelOffset on; last for
     // the one that ends the file, or the part of it that is read). False once the runs
-    // have ended, the bitmap's end reached or its rows all passed: no more are needed.
+    // have ended, the bitmap's end reached or its shown rows all passed: no more are needed.
     bool feed(QByteArrayView bytes, bool last);
     // The shown pixels, with the file's head (BmpHeadBytes); nothing for columns or rows
     // outside the picture.
@@ -120,6 +121,7 @@ private:
     QByteArray m_carry;
     qint64 m_x = 0;
     qint64 m_y = 0;
+    qint64 m_topShown = INT_MAX;
     bool m_valid = false;
     bool m_ended = false;
 };
