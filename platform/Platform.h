@@ -140,6 +140,10 @@ public:
     // reads them in place.
     virtual std::optional<QList<FileContents>> readRegularFiles(
         const QStringList& paths, qint64 maxBytes, int msecs) const;
+    // The same, reading of each file (paths[i]) its ranges (ranges[i]) only: their bytes one
+    // after the other, fewer where a range runs past the file's end.
+    virtual std::optional<QList<FileContents>> readFileRanges(
+        const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const;
 };
 
 // The one accessor through which the system reaches its platform.

@@ -164,6 +164,12 @@ std::optional<QList<FileContents>> LinuxPlatform::readRegularFiles(
     return ::readRegularFiles(paths, maxBytes, msecs);
 }
 
+std::optional<QList<FileContents>> LinuxPlatform::readFileRanges(
+    const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const
+{
+    return ::readFileRanges(paths, ranges, msecs);
+}
+
 std::unique_ptr<Platform> makeNativePlatform()
 {
     return std::make_unique<LinuxPlatform>();

@@ -34,4 +34,6 @@ public:
     FolderListing listFolder(const QString& directory, int msecs) const override;
     std::optional<QList<FileContents>> readRegularFiles(
         const QStringList& paths, qint64 maxBytes, int msecs) const override;
+    std::optional<QList<FileContents>> readFileRanges(
+        const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const override;
 };

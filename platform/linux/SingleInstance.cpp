@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -302,9 +303,29 @@ void SingleInstance::acceptClients()
 {
     for (;;) {
         const int fd = ::accept4(m_serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // Out of descriptors (a client holding many connections, or the process's own
+            // use): the pending connection stays queued and the socket readable, so waiting
+            // for it again would spin. Stop listening for a moment; the idle connections
+            // are dropped meanwhile.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                m_serverNotifier->setEnabled(false);
+                QTimer::singleShot(AcceptPauseMsecs, this, [this] {
+                    m_serverNotifier->setEnabled(true);
+                    acceptClients();
+                });
+            }
             return;
+        }
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        // A connection that has asked nothing by then is dropped: idle ones must not keep
+        // descriptors for ever.
+        auto* idle = new QTimer(notifier);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, this, [fd, notifier] { dropClient(fd, notifier); });
+        idle->start(RequestMsecs);
         connect(
             notifier, &QSocketNotifier::activated, this, [this, fd, notifier] { serveClient(fd, notifier); });
     }
@@ -317,11 +338,19 @@ void SingleInstance::serveClient(int fd, QSocketNotifier* notifier)
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
-    notifier->setEnabled(false);
-    notifier->deleteLater();
     if (n > 0 && QByteArray(buffer, n) == ShowRequest) {
         Q_EMIT showRequested();
         ::send(fd, ShownAnswer.constData(), size_t(ShownAnswer.size()), MSG_NOSIGNAL);
     }
+    dropClient(fd, notifier);
+}
+
+void SingleInstance::dropClient(int fd, QSocketNotifier* notifier)
+{
+    // Neither the socket nor the timer may call again before the notifier is gone.
+    notifier->setEnabled(false);
+    if (auto* idle = notifier->findChild<QTimer*>())
+        idle->stop();
+    notifier->deleteLater();
     ::close(fd);
 }

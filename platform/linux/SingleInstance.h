@@ -48,6 +48,10 @@ public:
 
     // How long claim() tries before it gives up.
     static constexpr int ClaimMsecs = 5000;
+    // How long a connection may wait before it sends its request.
+    static constexpr int RequestMsecs = 1000;
+    // How long the socket stops accepting when there are no descriptors left.
+    static constexpr int AcceptPauseMsecs = 200;
 
 Q_SIGNALS:
     // A later instance on this store asked to see the clock window.
@@ -60,6 +64,7 @@ private:
     bool listen();
     void acceptClients();
     void serveClient(int fd, QSocketNotifier* notifier);
+    static void dropClient(int fd, QSocketNotifier* notifier);
 
     QString m_basePath;
     QString m_fileBasePath;

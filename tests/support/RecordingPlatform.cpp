@@ -108,7 +108,25 @@ std::optional<QList<FileContents>> RecordingPlatform::readRegularFiles(
 {
     if (std::any_of(paths.cbegin(), paths.cend(), [this](const QString& path) { return silent(path); }))
         return std::nullopt;
-    return m_native->readRegularFiles(paths, maxBytes, msecs);
+    return counted(m_native->readRegularFiles(paths, maxBytes, msecs));
+}
+
+std::optional<QList<FileContents>> RecordingPlatform::readFileRanges(
+    const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const
+{
+    if (std::any_of(paths.cbegin(), paths.cend(), [this](const QString& path) { return silent(path); }))
+        return std::nullopt;
+    return counted(m_native->readFileRanges(paths, ranges, msecs));
+}
+
+std::optional<QList<FileContents>> RecordingPlatform::counted(std::optional<QList<FileContents>> files) const
+{
+    if (files)
+        for (const FileContents& file : std::as_const(*files)) {
+            fileBytesRead += file.bytes.size();
+            largestFileRead = std::max(largestFileRead, qint64(file.bytes.size()));
+        }
+    return files;
 }
 
 void RecordingPlatform::reportError(const QString& text)

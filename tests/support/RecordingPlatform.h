@@ -82,6 +82,8 @@ public:
     // the platform of this system.
     std::optional<QList<FileContents>> readRegularFiles(
         const QStringList& paths, qint64 maxBytes, int msecs) const override;
+    std::optional<QList<FileContents>> readFileRanges(
+        const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const override;
 
     // The user picks an action of the notification with this id, from the event loop as
     // the service's answer comes; false when that notification is gone or has no answer.
@@ -105,6 +107,9 @@ public:
     int preparedCancels = 0;
     // Folders whose file system does not answer.
     QStringList silentPaths;
+    // The bytes that the reads of files have given so far, and the most of one file that one read gave.
+    mutable qint64 fileBytesRead = 0;
+    mutable qint64 largestFileRead = 0;
     QString programDir;
     // The trays of the tests' desktop, at each call; Image2Click shows its icon only where
     // one takes it. The offscreen platform's icons are XEmbed ones.
@@ -137,6 +142,7 @@ public:
 private:
     static void holdNestedLoop(int msecs);
     bool silent(const QString& path) const;
+    std::optional<QList<FileContents>> counted(std::optional<QList<FileContents>> files) const;
     std::function<void(const QString&)> answerOf(quint32 id) const;
 
     QElapsedTimer m_clockStarted;
