@@ -23,7 +23,8 @@ SOLVANE_PID=$!
 PIDS+=("$SOLVANE_PID")
 socket_ready() { compgen -G "$XDG_RUNTIME_DIR/solvane-*.socket" >/dev/null; }
 wait_for 30 socket_ready || fail "no instance socket; solvane $(solvane_state)"
-socket=$(compgen -G "$XDG_RUNTIME_DIR/solvane-*.socket")
+# The store's two names each have one (the file's is a link to the other): one is enough.
+socket=$(compgen -G "$XDG_RUNTIME_DIR/solvane-*.socket" | head -n 1)
 
 # Closed by Solvane after a second without a request (not before: the limit is a second).
 idle=$(hog idle "$socket") || fail "an idle connection stayed open for 10 s"
