@@ -72,7 +72,7 @@ void initApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
     // The display name is left unset: it then is the application name, and window titles
     // stay as given ("Options"), without " — Solvane" appended by the platform.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.solvane"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     // The stored layouts name "MS Sans Serif"; here it is drawn with a font the install puts
     // on the machine. Liberation Sans is about as wide, so the captions fit their boxes.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

@@ -51,3 +51,6 @@ template <typename Step> void runReported(Step&& step, ReportedTexts* reportedBe
 void initApplication();
 
 inline constexpr const char* ApplicationTitle = "Solvane";
+// The desktop entry's name without ".desktop", set by the build: the Wayland app id and the
+// notifications' desktop-entry hint.
+inline constexpr const char* ApplicationId = SOLVANE_APP_ID;
