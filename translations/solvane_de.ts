@@ -65,6 +65,41 @@
     </message>
 </context>
 <context>
+    <name>ShellOpen</name>
+    <message>
+        <source>cannot open &quot;%1&quot;: %2</source>
+        <translation>„%1“ lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>xdg-open not found in PATH</source>
+        <translation>xdg-open ist im PATH nicht zu finden</translation>
+    </message>
+    <message>
+        <source>cannot start xdg-open: %1</source>
+        <translation>xdg-open lässt sich nicht starten: %1</translation>
+    </message>
+    <message>
+        <source>no file given</source>
+        <translation>keine Datei angegeben</translation>
+    </message>
+    <message>
+        <source>no such working directory &quot;%1&quot;</source>
+        <translation>das Arbeitsverzeichnis „%1“ gibt es nicht</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>die Datei gibt es nicht</translation>
+    </message>
+    <message>
+        <source>cannot start: %1</source>
+        <translation>Start nicht möglich: %1</translation>
+    </message>
+    <message>
+        <source>the launcher ended before it answered</source>
+        <translation>der Startprozess hat sich vor seiner Antwort beendet</translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>About</source>
@@ -111,7 +146,7 @@
     </message>
     <message>
         <source>Hide to tray</source>
-        <translation>In den Infobereich</translation>
+        <translation>In den Infobereich minimieren</translation>
     </message>
 </context>
 <context>
@@ -211,6 +246,11 @@
     <message>
         <source>Pages</source>
         <translation>Seiten</translation>
+    </message>
+    <message>
+        <source>All files (*.*)|*.*</source>
+        <comment>Descriptions and masks alternating, separated by |: translate the description, keep the mask</comment>
+        <translation>Alle Dateien (*.*)|*.*</translation>
     </message>
 </context>
 <context>

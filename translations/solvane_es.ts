@@ -13,15 +13,15 @@
     </message>
     <message>
         <source>By the Solvane team</source>
-        <translation>Del equipo de Solvane</translation>
+        <translation>Por el equipo de Solvane</translation>
     </message>
     <message>
         <source>A program timer: at the start time it opens the program you chose, then it ends.</source>
-        <translation>Un temporizador de programas: a la hora de inicio abre el programa elegido y termina.</translation>
+        <translation>Un programador: a la hora de inicio abre el programa elegido y se cierra.</translation>
     </message>
     <message>
         <source>Solvane team</source>
-        <translation>Equipo Solvane</translation>
+        <translation>Equipo de Solvane</translation>
     </message>
 </context>
 <context>
@@ -53,7 +53,7 @@
     <name>MissedMinute</name>
     <message>
         <source>Missed %1</source>
-        <translation>Hora perdida: %1</translation>
+        <translation>Inicio omitido: %1</translation>
     </message>
     <message>
         <source>Open now</source>
@@ -62,6 +62,41 @@
     <message>
         <source>Dismiss</source>
         <translation>Descartar</translation>
+    </message>
+</context>
+<context>
+    <name>ShellOpen</name>
+    <message>
+        <source>cannot open &quot;%1&quot;: %2</source>
+        <translation>No se puede abrir «%1»: %2</translation>
+    </message>
+    <message>
+        <source>xdg-open not found in PATH</source>
+        <translation>no se encuentra xdg-open en el PATH</translation>
+    </message>
+    <message>
+        <source>cannot start xdg-open: %1</source>
+        <translation>no se puede iniciar xdg-open: %1</translation>
+    </message>
+    <message>
+        <source>no file given</source>
+        <translation>no se indicó ningún archivo</translation>
+    </message>
+    <message>
+        <source>no such working directory &quot;%1&quot;</source>
+        <translation>no existe la carpeta de trabajo «%1»</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>no existe el archivo</translation>
+    </message>
+    <message>
+        <source>cannot start: %1</source>
+        <translation>no se puede iniciar: %1</translation>
+    </message>
+    <message>
+        <source>the launcher ended before it answered</source>
+        <translation>el lanzador terminó antes de responder</translation>
     </message>
 </context>
 <context>
@@ -166,11 +201,11 @@
     </message>
     <message>
         <source>Start hour</source>
-        <translation>Hora de inicio</translation>
+        <translation>Hora de inicio (horas)</translation>
     </message>
     <message>
         <source>Start minute</source>
-        <translation>Minuto de inicio</translation>
+        <translation>Hora de inicio (minutos)</translation>
     </message>
     <message>
         <source>Text colour</source>
@@ -211,6 +246,11 @@
     <message>
         <source>Pages</source>
         <translation>Páginas</translation>
+    </message>
+    <message>
+        <source>All files (*.*)|*.*</source>
+        <comment>Descriptions and masks alternating, separated by |: translate the description, keep the mask</comment>
+        <translation>Todos los archivos (*.*)|*.*</translation>
     </message>
 </context>
 <context>

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>A program timer: at the start time it opens the program you chose, then it ends.</source>
-        <translation>Minuteur de programme : à l’heure dite, il ouvre le programme choisi, puis se termine.</translation>
+        <translation>Programmateur : à l’heure de départ, il ouvre le programme choisi, puis se ferme.</translation>
     </message>
     <message>
         <source>Solvane team</source>
@@ -53,7 +53,7 @@
     <name>MissedMinute</name>
     <message>
         <source>Missed %1</source>
-        <translation>Heure manquée : %1</translation>
+        <translation>Départ manqué : %1</translation>
     </message>
     <message>
         <source>Open now</source>
@@ -62,6 +62,41 @@
     <message>
         <source>Dismiss</source>
         <translation>Ignorer</translation>
+    </message>
+</context>
+<context>
+    <name>ShellOpen</name>
+    <message>
+        <source>cannot open &quot;%1&quot;: %2</source>
+        <translation>Impossible d’ouvrir « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>xdg-open not found in PATH</source>
+        <translation>xdg-open introuvable dans le PATH</translation>
+    </message>
+    <message>
+        <source>cannot start xdg-open: %1</source>
+        <translation>impossible de lancer xdg-open : %1</translation>
+    </message>
+    <message>
+        <source>no file given</source>
+        <translation>aucun fichier indiqué</translation>
+    </message>
+    <message>
+        <source>no such working directory &quot;%1&quot;</source>
+        <translation>le dossier de travail « %1 » n’existe pas</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>ce fichier n’existe pas</translation>
+    </message>
+    <message>
+        <source>cannot start: %1</source>
+        <translation>lancement impossible : %1</translation>
+    </message>
+    <message>
+        <source>the launcher ended before it answered</source>
+        <translation>le lanceur s’est arrêté avant de répondre</translation>
     </message>
 </context>
 <context>
@@ -166,11 +201,11 @@
     </message>
     <message>
         <source>Start hour</source>
-        <translation>Heure de départ</translation>
+        <translation>Heure de départ (heures)</translation>
     </message>
     <message>
         <source>Start minute</source>
-        <translation>Minute de départ</translation>
+        <translation>Heure de départ (minutes)</translation>
     </message>
     <message>
         <source>Text colour</source>
@@ -211,6 +246,11 @@
     <message>
         <source>Pages</source>
         <translation>Pages</translation>
+    </message>
+    <message>
+        <source>All files (*.*)|*.*</source>
+        <comment>Descriptions and masks alternating, separated by |: translate the description, keep the mask</comment>
+        <translation>Tous les fichiers (*.*)|*.*</translation>
     </message>
 </context>
 <context>

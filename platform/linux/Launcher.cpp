@@ -339,7 +339,7 @@ QString openThroughLauncher(const QString& file, const QString& parameters, cons
     }
     if (!running) {
         launcherGone();
-        return reportOpenFailure(file, QStringLiteral("the launcher ended before it answered"));
+        return reportOpenFailure(file, launcherEndedReason());
     }
     writeAll(launcherSocket, encodeLauncherMessage(message(LauncherMessage::Kind::Abandoned, id)));
     const QString opened = directory.isEmpty() ? QStringLiteral("\"%1\"").arg(file)

@@ -18,9 +18,10 @@ public:
     void endProcessAfter(int msecs) override;
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
+    QString shownFailure(const QString& failure) const override;
     quint32 notify(const Notification& notification) override;
     void withdrawNotification(quint32 id) override;
-    void reportError(const QString& text) override;
+    void reportError(const QString& text, const QString& line = QString()) override;
     void showMessage(const QString& text) override;
     QString programDirectory() const override;
     bool systemTrayAvailable() const override;

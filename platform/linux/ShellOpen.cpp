@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -119,6 +120,25 @@ int spawnDetached(const ProgramLine& line, pid_t* started)
     return result;
 }
 
+// The C library's text of an error number in English, as standard error has it:
+// strerror() speaks the user's language once the locale is set.
+QString englishSystemError(int error)
+{
+    if (const char* description = strerrordesc_np(error))
+        return QString::fromLatin1(description);
+    return QStringLiteral("error %1").arg(error);
+}
+
+// The C library's English text of an error number read back into the user's language.
+QString shownSystemError(const QString& english)
+{
+    for (int error = 1; error < 256; ++error)
+        if (const char* description = strerrordesc_np(error);
+            description && english == QLatin1String(description))
+            return QString::fromLocal8Bit(std::strerror(error));
+    return english;
+}
+
 // Starts the program as spawnDetached does; false with the failure's text.
 bool startDetached(
     const QString& program, const QStringList& arguments, const QString& directory, QString* error)
@@ -127,22 +147,33 @@ bool startDetached(
     pid_t pid = 0;
     const int result = spawnDetached(line, &pid);
     if (result != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(result));
+        *error = englishSystemError(result);
         return false;
     }
     reapWhenDone(pid);
     return true;
 }
 
+// The failures' texts: standard error has them in English, the desktop's notification in
+// the user's language (shownOpenFailure()).
+const char* const CannotOpen = QT_TRANSLATE_NOOP("ShellOpen", "cannot open \"%1\": %2");
+const char* const NoOpener = QT_TRANSLATE_NOOP("ShellOpen", "xdg-open not found in PATH");
+const char* const OpenerNotStarted = QT_TRANSLATE_NOOP("ShellOpen", "cannot start xdg-open: %1");
+const char* const NoFileGiven = QT_TRANSLATE_NOOP("ShellOpen", "no file given");
+const char* const NoWorkingDirectory = QT_TRANSLATE_NOOP("ShellOpen", "no such working directory \"%1\"");
+const char* const NoSuchFile = QT_TRANSLATE_NOOP("ShellOpen", "no such file");
+const char* const NotStarted = QT_TRANSLATE_NOOP("ShellOpen", "cannot start: %1");
+const char* const LauncherEnded = QT_TRANSLATE_NOOP("ShellOpen", "the launcher ended before it answered");
+
 QString openWithDesktop(const QString& file, const QString& target, const QString& directory)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
-        return reportOpenFailure(file, QStringLiteral("xdg-open not found in PATH"));
+        return reportOpenFailure(file, QString::fromLatin1(NoOpener));
     QString error;
     if (startDetached(opener, { target }, directory, &error))
         return QString();
-    return reportOpenFailure(file, QStringLiteral("cannot start xdg-open: %1").arg(error));
+    return reportOpenFailure(file, QString::fromLatin1(OpenerNotStarted).arg(error));
 }
 
 // Finds the file a path text names: an absolute path as it is; a relative one in
@@ -237,7 +268,7 @@ namespace {
 QString openFile(const QString& file, const QString& parameters, const QString& directory)
 {
     if (file.isEmpty())
-        return reportOpenFailure(file, QStringLiteral("no file given"));
+        return reportOpenFailure(file, QString::fromLatin1(NoFileGiven));
     // An address does not depend on a directory; the handler starts in Solvane's own.
     if (hasUrlScheme(file))
         return openWithDesktop(file, file, QString());
@@ -245,11 +276,11 @@ QString openFile(const QString& file, const QString& parameters, const QString& 
     // Starting elsewhere than configured could run the program on the wrong files,
     // so a missing working directory fails the open, as it does on Windows.
     if (!directory.isEmpty() && !QFileInfo(directory).isDir())
-        return reportOpenFailure(file, QStringLiteral("no such working directory \"%1\"").arg(directory));
+        return reportOpenFailure(file, QString::fromLatin1(NoWorkingDirectory).arg(directory));
 
     const QString path = resolvePath(file, directory);
     if (path.isEmpty())
-        return reportOpenFailure(file, QStringLiteral("no such file"));
+        return reportOpenFailure(file, QString::fromLatin1(NoSuchFile));
 
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
@@ -263,16 +294,49 @@ QString openFile(const QString& file, const QString& parameters, const QString& 
     QString error;
     if (startDetached(path, arguments, directory, &error))
         return QString();
-    return reportOpenFailure(file, QStringLiteral("cannot start: %1").arg(error));
+    return reportOpenFailure(file, QString::fromLatin1(NotStarted).arg(error));
 }
 
 }
 
 QString reportOpenFailure(const QString& file, const QString& reason)
 {
-    const QString text = QStringLiteral("cannot open \"%1\": %2").arg(file, reason);
+    const QString text = QString::fromLatin1(CannotOpen).arg(file, reason);
     writeErrorLine(programName() + QLatin1String(": ") + text);
     return text;
+}
+
+QString launcherEndedReason()
+{
+    return QString::fromLatin1(LauncherEnded);
+}
+
+QString shownOpenFailure(const QString& failure)
+{
+    // Each text as a pattern that catches its arguments (a path, a reason, a system error).
+    const auto match = [](const char* text, const QString& subject) {
+        QStringList parts = QString::fromLatin1(text).split(QRegularExpression(QStringLiteral("%[12]")));
+        for (QString& part : parts)
+            part = QRegularExpression::escape(part);
+        return QRegularExpression(QRegularExpression::anchoredPattern(parts.join(QLatin1String("(.*)"))),
+            QRegularExpression::DotMatchesEverythingOption)
+            .match(subject);
+    };
+    const QRegularExpressionMatch whole = match(CannotOpen, failure);
+    if (!whole.hasMatch())
+        return failure;
+    for (const char* text : { NoOpener, OpenerNotStarted, NoFileGiven, NoWorkingDirectory, NoSuchFile,
+             NotStarted, LauncherEnded }) {
+        const QRegularExpressionMatch reason = match(text, whole.captured(2));
+        if (!reason.hasMatch())
+            continue;
+        QString shown = QCoreApplication::translate("ShellOpen", text);
+        if (reason.lastCapturedIndex() >= 1)
+            shown = shown.arg(
+                text == NoWorkingDirectory ? reason.captured(1) : shownSystemError(reason.captured(1)));
+        return QCoreApplication::translate("ShellOpen", CannotOpen).arg(whole.captured(1), shown);
+    }
+    return failure;
 }
 
 QByteArrayList launchEnvironment()

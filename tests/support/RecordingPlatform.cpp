@@ -99,9 +99,10 @@ std::optional<QList<FileContents>> RecordingPlatform::readRegularFiles(
     return m_native->readRegularFiles(paths, maxBytes, msecs);
 }
 
-void RecordingPlatform::reportError(const QString& text)
+void RecordingPlatform::reportError(const QString& text, const QString& line)
 {
     errors.append(text);
+    errorLines.append(line.isEmpty() ? text : line);
     if (onReport)
         onReport(text);
     if (reportHoldMsecs <= 0)

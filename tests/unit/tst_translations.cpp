@@ -6,15 +6,22 @@
 
 #include "about/AboutBox.h"
 #include "about/AboutPanel.h"
+#include "app/LaunchFailure.h"
 #include "app/Unit1.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
+#include "platform/linux/ShellOpen.h"
 #include "platform/text/Translations.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/FilterComboBox.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -78,6 +85,10 @@ void collect(QWidget* window, ShownTexts& texts)
             texts[pathOf(w)] = { contextOf(w), box->title(), w, ShownText::Title };
         else if (auto* button = qobject_cast<QPushButton*>(w))
             texts[pathOf(w)] = { contextOf(w), button->text(), w, ShownText::Button };
+        else if (auto* filter = qobject_cast<FilterComboBox*>(w))
+            for (int i = 0; i < filter->count(); ++i)
+                texts[pathOf(w) + QLatin1Char('#') + QString::number(i)]
+                    = { contextOf(w), filter->filter(), nullptr, ShownText::MenuEntry };
         else if (auto* tree = qobject_cast<QTreeWidget*>(w))
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
                 texts[pathOf(w) + QLatin1Char('#') + QString::number(i)]
@@ -156,6 +167,10 @@ private Q_SLOTS:
     void everyTextIsTranslatedAndFits();
     void withoutALanguageTheTextsAreTheLayouts_data();
     void withoutALanguageTheTextsAreTheLayouts();
+    void folderErrorsAreShownTranslatedAndWrittenInEnglish_data();
+    void folderErrorsAreShownTranslatedAndWrittenInEnglish();
+    void aLaunchFailureIsToldInTheLanguage_data();
+    void aLaunchFailureIsToldInTheLanguage();
     void aTextWithoutTranslationStaysEnglish();
     void standardButtonsFollowTheLanguage();
 
@@ -316,6 +331,91 @@ void TestTranslations::withoutALanguageTheTextsAreTheLayouts()
              "Text Color", "Text Background", "Skin Directory", "File:", "Parameters:", "Time", "Start time",
              "Maximize", "Close", "Version 0.1 Beta", "By the Solvane team", "OK" })
         QVERIFY2(seen.contains(QLatin1String(text)), text);
+}
+
+void TestTranslations::folderErrorsAreShownTranslatedAndWrittenInEnglish_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<QString>("reason");
+    for (const char* language : { "de", "fr", "es" }) {
+        QTest::addRow("%s, missing", language) << language << true << "No such file or directory";
+        QTest::addRow("%s, not answering", language) << language << false << "it does not answer";
+    }
+}
+
+// The box speaks the user's language; standard error stays English, as a log read by
+// others (and searched for) needs.
+void TestTranslations::folderErrorsAreShownTranslatedAndWrittenInEnglish()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, answers);
+    QFETCH(QString, reason);
+    const QString folder = m_config->dir() + QStringLiteral("/absent");
+    if (!answers) {
+        QVERIFY(QDir().mkpath(folder));
+        (*m_platform)->silentPaths << folder;
+    }
+    QVERIFY(!installTranslations({ language }).isEmpty());
+    DirectoryListBox list;
+    runReported([&] { list.setDirectory(folder); });
+    QCOMPARE((*m_platform)->errorLines,
+        QStringList { QStringLiteral("Cannot open the directory \"%1\": %2").arg(folder, reason) });
+    // The system's reason as the C library gives it in the user's locale.
+    const QString shownReason = answers
+        ? QString::fromLocal8Bit(std::strerror(ENOENT))
+        : QCoreApplication::translate("DirectoryListBox", "it does not answer");
+    const QString shown = (*m_platform)->errors.value(0);
+    QCOMPARE(shown,
+        QCoreApplication::translate("DirectoryListBox", "Cannot open the directory \"%1\": %2")
+            .arg(folder, shownReason));
+    QVERIFY2(!shown.startsWith(QLatin1String("Cannot open")), qPrintable(shown));
+}
+
+void TestTranslations::aLaunchFailureIsToldInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("kind");
+    for (const char* language : { "de", "fr", "es" })
+        for (const char* kind : { "missing", "no directory", "not a program" })
+            QTest::addRow("%s, %s", language, kind) << language << kind;
+}
+
+// The notification of a launch that opened nothing is wholly in the user's language; the
+// line on standard error (the failure's text) stays English.
+void TestTranslations::aLaunchFailureIsToldInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, kind);
+    QVERIFY(!installTranslations({ language }).isEmpty());
+    const QString dir = m_config->dir();
+    QString file = dir + QStringLiteral("/absent");
+    QString directory, reason;
+    if (kind == QLatin1String("missing")) {
+        reason = QCoreApplication::translate("ShellOpen", "no such file");
+    } else if (kind == QLatin1String("no directory")) {
+        directory = dir + QStringLiteral("/gone");
+        reason = QCoreApplication::translate("ShellOpen", "no such working directory \"%1\"").arg(directory);
+    } else {
+        // Marked executable, but neither a program nor a script.
+        file = dir + QStringLiteral("/garbage");
+        QFile garbage(file);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(64, '\x01'));
+        garbage.close();
+        QVERIFY(garbage.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QString failure;
+    QVERIFY(!shellOpen(file, QStringLiteral("\"\""), directory, &failure));
+    QVERIFY2(failure.startsWith(QLatin1String("cannot open \"")), qPrintable(failure));
+    if (reason.isEmpty())
+        reason = QCoreApplication::translate("ShellOpen", "cannot start: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(ENOEXEC)));
+    const Notification notification = launchFailureNotification(file, QStringLiteral("\"\""), failure);
+    const QString shown
+        = QCoreApplication::translate("ShellOpen", "cannot open \"%1\": %2").arg(file, reason);
+    QCOMPARE(notification.body, file + QLatin1Char('\n') + shown);
+    QVERIFY2(!shown.startsWith(QLatin1String("cannot")), qPrintable(shown));
 }
 
 void TestTranslations::aTextWithoutTranslationStaysEnglish()
