@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"
+#include "platform/widgets/FocusCues.h"
 #include "platform/widgets/PaletteColor.h"
 #include "platform/widgets/WidgetFont.h"
 #include "settings/Schedule.h"
@@ -95,6 +96,8 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(Prog, Image2);
     setTabOrder(Image2, Image3);
     Start->setFocus();
+    // The window paints its own controls: their focus frame shows once the keyboard is used.
+    new FocusCues(this);
 
     FormCreate();
     m_created = true;

@@ -3,6 +3,7 @@
 
 #include "platform/widgets/LabelControl.h"
 
+#include "platform/widgets/FocusCues.h"
 #include "platform/widgets/PaletteColor.h"
 #include "platform/widgets/WidgetFont.h"
 
@@ -458,6 +459,16 @@ bool LabelControl::drawsFromKeptGlyphs()
 }
 
 void LabelControl::paintEvent(QPaintEvent* event)
+{
+    paintText(event);
+    if (FocusCues::shown(this)) {
+        QPainter painter(this);
+        const QColor colour = palette().color(foregroundRole());
+        drawFocusFrame(painter, rect(), &colour);
+    }
+}
+
+void LabelControl::paintText(QPaintEvent* event)
 {
     if (!drawsFromKeptGlyphs()) {
         if (m_ownBackground) {

@@ -89,6 +89,7 @@ private:
         QList<QPointF> positions;
     };
 
+    void paintText(QPaintEvent* event);
     void fitToText();
     bool canDrawCached() const;
     const Glyph& glyphFor(char16_t c);

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void groupBoxFrameRunsThroughItsCaption_data();
     void groupBoxFrameRunsThroughItsCaption();
     void clockWindowFromTheKeyboard();
+    void focusFrameFollowsTheKeyboard_data();
+    void focusFrameFollowsTheKeyboard();
     void everyControlIsNamed_data();
     void everyControlIsNamed();
     void pressActionActs();
@@ -267,6 +269,54 @@ void TestKeyboard::clockWindowFromTheKeyboard()
     QTest::keyClick(w.Start, Qt::Key_A);
     QVERIFY(!m_form4->isVisible());
     QCOMPARE(w.Time->focusPolicy(), Qt::NoFocus);
+}
+
+void TestKeyboard::focusFrameFollowsTheKeyboard_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Tab to the program line") << "Start" << int(Qt::Key_Tab) << "Prog";
+    QTest::newRow("Shift+Tab to the close picture") << "Start" << int(Qt::Key_Backtab) << "Image3";
+    QTest::newRow("an arrow on the start time") << "Start" << int(Qt::Key_Down) << "Start";
+    QTest::newRow("Tab to the hide picture") << "Prog" << int(Qt::Key_Tab) << "Image2";
+}
+
+// Nothing shows the focus until the keyboard is used: then the focused control, and
+// nothing else, gains a dotted frame (a field's in its text colour); a mouse click takes
+// it away again, leaving the window as it was.
+void TestKeyboard::focusFrameFollowsTheKeyboard()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, focused);
+    TForm1& w = *m_form1;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Focus moved without keys shows no frame.
+    w.findChild<QWidget*>(from)->setFocus();
+    const QImage before = w.grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QWidget* control = QApplication::focusWidget();
+    QCOMPARE(control->objectName(), focused);
+    const QImage framed = w.grab().toImage();
+    const QRect place = control->geometry();
+    QVERIFY2(framed.copy(place) != before.copy(place), "no focus frame");
+    // Only the control's own edge changed.
+    QImage outside = framed;
+    QImage outsideBefore = before;
+    for (QImage* image : { &outside, &outsideBefore })
+        QPainter(image).fillRect(place, Qt::magenta);
+    QVERIFY(outside == outsideBefore);
+    if (auto* label = qobject_cast<LabelControl*>(control))
+        QCOMPARE(framed.pixelColor(place.topLeft()), label->fontColor());
+    QCOMPARE(framed.pixelColor(place.center()), before.pixelColor(place.center()));
+
+    QTest::mouseClick(w.Time, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), control);
+    QVERIFY2(w.grab().toImage() == before, "the frame stayed after a click");
 }
 
 void TestKeyboard::everyControlIsNamed_data()
