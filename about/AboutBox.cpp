@@ -15,6 +15,8 @@ TAboutBox::TAboutBox(QWidget* parent)
 {
     setupUi(this);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    // The window opens on OK, so Enter closes it; Tab goes on to the mail link.
+    OKButton->setFocus();
     FormCreate();
 }
 

@@ -59,6 +59,12 @@ public:
     {
     }
 
+    QAccessible::Role role() const override
+    {
+        const LabelControl* label = control();
+        return label->activatable() && label->isLink() ? QAccessible::Link : ActingControlAccessible::role();
+    }
+
     QString text(QAccessible::Text t) const override
     {
         const LabelControl* label = control();

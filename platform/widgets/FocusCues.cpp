@@ -36,6 +36,7 @@ FocusCues::FocusCues(QWidget* window)
     : QObject(window)
     , m_window(window)
 {
+    m_window->setProperty(ShownProperty, false);
     window->installEventFilter(this);
     for (QWidget* child : window->findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -43,7 +44,10 @@ FocusCues::FocusCues(QWidget* window)
 
 bool FocusCues::shown(const QWidget* control)
 {
-    return control->hasFocus() && control->window()->property(ShownProperty).toBool();
+    // In a window without cues of its own the focus shows at once, as the style shows it
+    // on the window's other controls.
+    const QVariant cues = control->window()->property(ShownProperty);
+    return control->hasFocus() && (!cues.isValid() || cues.toBool());
 }
 
 bool FocusCues::eventFilter(QObject* watched, QEvent* event)

@@ -20,7 +20,8 @@ public:
     // Watches the window and the controls it holds now.
     explicit FocusCues(QWidget* window);
 
-    // Whether the control has the focus and its window shows the cues.
+    // Whether the control has the focus and its window shows the cues (a window
+    // without FocusCues always does).
     static bool shown(const QWidget* control);
 
 protected:

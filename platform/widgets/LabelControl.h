@@ -57,6 +57,9 @@ public:
     void setActivatable(bool on);
     // Runs the click processing, as a click with the mouse does.
     void activate() { Click(); }
+    // An activatable label that opens an address: assistive technology reads it as a link.
+    bool isLink() const { return m_link; }
+    void setLink(bool on) { m_link = on; }
 
 Q_SIGNALS:
     void clicked();
@@ -114,5 +117,6 @@ private:
 
     bool m_autoSize = false;
     bool m_activatable = false;
+    bool m_link = false;
     ClickTracker m_click;
 };

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void everyControlIsNamed_data();
     void everyControlIsNamed();
     void pressActionActs();
+    void mailLinkFromTheKeyboard_data();
+    void mailLinkFromTheKeyboard();
     void everyWindowCarriesTheIcon();
 
 private:
@@ -113,7 +115,7 @@ void TestKeyboard::tabGoesThroughThePage_data()
     QTest::newRow("Program") << 1
                              << QStringList { "TreeView1", "Button1", "DirectoryListBox1", "FileListBox1",
                                     "DriveComboBox1", "Edit3", "Edit4", "FilterComboBox1" };
-    QTest::newRow("About") << 2 << QStringList { "TreeView1", "Button1" };
+    QTest::newRow("About") << 2 << QStringList { "TreeView1", "Button1", "RUrllabel1" };
 }
 
 // Tab from the tree visits the page's controls in the layout's order, no invisible one,
@@ -347,6 +349,7 @@ void TestKeyboard::everyControlIsNamed_data()
     row("Form1", "Prog", "Program", QAccessible::Button, true);
     row("Form1", "Image2", "Hide to tray", QAccessible::Button, true);
     row("Form1", "Image3", "Close", QAccessible::Button, true);
+    row("Form4", "RUrllabel1", "Solvane team", QAccessible::Link, true);
 }
 
 void TestKeyboard::everyControlIsNamed()
@@ -370,7 +373,7 @@ void TestKeyboard::everyControlIsNamed()
                 QAccessibleActionInterface::pressAction()),
         acts);
     // A clock field names what it is; its caption is its description.
-    if (auto* label = qobject_cast<LabelControl*>(widget))
+    if (auto* label = qobject_cast<LabelControl*>(widget); label && !label->accessibleName().isEmpty())
         QCOMPARE(accessible->text(QAccessible::Description), label->text());
 }
 
@@ -391,6 +394,34 @@ void TestKeyboard::pressActionActs()
     press(m_form1->Image2);
     QVERIFY(!m_form1->isVisible());
     QVERIFY(m_form1->TrayIconData->isVisible());
+}
+
+void TestKeyboard::mailLinkFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// In the About window Tab goes from OK to the mail link, whose focus shows, and Enter or
+// Space opens the mail as a click does; the window stays open.
+void TestKeyboard::mailLinkFromTheKeyboard()
+{
+    QFETCH(int, key);
+    TAboutBox about;
+    about.show();
+    about.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QCOMPARE(QApplication::focusWidget(), about.OKButton);
+    auto* link = about.findChild<LabelControl*>(QStringLiteral("RUrllabel1"));
+    const QImage unfocused = link->grab().toImage();
+    QTest::keyClick(about.OKButton, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), link);
+    QVERIFY2(link->grab().toImage() != unfocused, "the link shows no focus");
+    QTest::keyClick(link, Qt::Key(key));
+    QCOMPARE((*m_platform)->launches.size(), 1);
+    QCOMPARE((*m_platform)->launches.first().file, QStringLiteral("mailto:solvane@example.org?Subject="));
+    QVERIFY(about.isVisible());
 }
 
 // The About window and the boxes carry the application's icon, as the clock window and
