@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"
+#include "platform/widgets/ControlAccessible.h"
 #include "platform/widgets/FocusCues.h"
 #include "platform/widgets/PaletteColor.h"
 #include "platform/widgets/WidgetFont.h"
@@ -41,11 +42,23 @@ QString ClockMinute;
 
 using namespace SettingsTable;
 
+namespace {
+
+// The clock window is a main window: a frame to assistive technology.
+QAccessibleInterface* clockWindowAccessible(const QString& className, QObject* object)
+{
+    return className == QLatin1String("TForm1") ? windowAccessible(object, QAccessible::Window) : nullptr;
+}
+
+}
+
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_schedule(new Schedule(this))
     , m_timeSeparator(systemTimeSeparator())
 {
+    static const bool accessible = (QAccessible::installFactory(clockWindowAccessible), true);
+    Q_UNUSED(accessible);
     Form1 = this;
     setupUi(this);
     // The built-in pictures, read as the bitmaps they are.

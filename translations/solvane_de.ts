@@ -260,4 +260,15 @@
         <translation>Nur für den Typ MAIL</translation>
     </message>
 </context>
+<context>
+    <name>UpDownControl</name>
+    <message>
+        <source>%1 up</source>
+        <translation>%1 erhöhen</translation>
+    </message>
+    <message>
+        <source>%1 down</source>
+        <translation>%1 verringern</translation>
+    </message>
+</context>
 </TS>

@@ -260,4 +260,15 @@
         <translation>Solo para el tipo MAIL</translation>
     </message>
 </context>
+<context>
+    <name>UpDownControl</name>
+    <message>
+        <source>%1 up</source>
+        <translation>%1: aumentar</translation>
+    </message>
+    <message>
+        <source>%1 down</source>
+        <translation>%1: disminuir</translation>
+    </message>
+</context>
 </TS>

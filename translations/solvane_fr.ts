@@ -260,4 +260,15 @@
         <translation>Uniquement pour le type MAIL</translation>
     </message>
 </context>
+<context>
+    <name>UpDownControl</name>
+    <message>
+        <source>%1 up</source>
+        <translation>%1 : augmenter</translation>
+    </message>
+    <message>
+        <source>%1 down</source>
+        <translation>%1 : diminuer</translation>
+    </message>
+</context>
 </TS>

@@ -5,6 +5,10 @@
 #   atspi_probe.py controls       every named object: role, a tab, name, a tab, description
 #   atspi_probe.py focused        the name of the object that has the focus, or nothing
 #   atspi_probe.py press NAME     runs the press action of the object named NAME
+#   atspi_probe.py act ROLE NAME ACTION   runs the action of the object of that role and name
+#   atspi_probe.py objects        every object below each window: the window's name, its
+#                                 role, the object's role, name, actions (comma-separated)
+#                                 and "showing" when it reports so; tab-separated
 # Exits 1 when Solvane is not on the accessibility bus (yet).
 import sys
 
@@ -47,6 +51,29 @@ def main():
             if obj.getState().contains(pyatspi.STATE_FOCUSED) and obj.getRole() not in ITEMS:
                 print(f"{obj.getRoleName()}\t{obj.name}")
                 break
+    elif command == "objects":
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is None:
+                continue
+            for obj in walk(window):
+                try:
+                    action = obj.queryAction()
+                    actions = ",".join(action.getName(k) for k in range(action.nActions))
+                except Exception:  # no action interface
+                    actions = ""
+                showing = "showing" if obj.getState().contains(pyatspi.STATE_SHOWING) else ""
+                print(f"{window.name}\t{window.getRoleName()}\t{obj.getRoleName()}\t{obj.name}\t{actions}\t{showing}")
+    elif command == "act":
+        role, name, wanted = sys.argv[2:5]
+        for obj in walk(app):
+            if obj.getRoleName() == role and obj.name == name:
+                action = obj.queryAction()
+                for i in range(action.nActions):
+                    if action.getName(i) == wanted:
+                        action.doAction(i)
+                        return 0
+        return 1
     elif command == "press":
         for obj in walk(app):
             if obj.name == sys.argv[2]:

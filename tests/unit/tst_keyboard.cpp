@@ -48,6 +48,10 @@ private Q_SLOTS:
     void everyControlIsNamed_data();
     void everyControlIsNamed();
     void pressActionActs();
+    void windowsReadByTheirRoles_data();
+    void windowsReadByTheirRoles();
+    void spinnerArrowsAreNamed();
+    void treeNodeActionShowsItsPage();
     void mailLinkFromTheKeyboard_data();
     void mailLinkFromTheKeyboard();
     void everyWindowCarriesTheIcon();
@@ -394,6 +398,86 @@ void TestKeyboard::pressActionActs()
     press(m_form1->Image2);
     QVERIFY(!m_form1->isVisible());
     QVERIFY(m_form1->TrayIconData->isVisible());
+}
+
+void TestKeyboard::windowsReadByTheirRoles_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("role");
+    QTest::newRow("clock window") << "Form1" << int(QAccessible::Window);
+    QTest::newRow("Options") << "Form4" << int(QAccessible::Dialog);
+    QTest::newRow("About") << "About" << int(QAccessible::Dialog);
+}
+
+// A window is a frame or a dialog; shown, it holds its controls but not the skin's
+// pictures, which are decoration; hidden, it holds nothing that could say it shows.
+void TestKeyboard::windowsReadByTheirRoles()
+{
+    QFETCH(QString, window);
+    QFETCH(int, role);
+    TAboutBox about;
+    QWidget* top = window == QLatin1String("Form1") ? static_cast<QWidget*>(m_form1.get())
+        : window == QLatin1String("Form4")          ? static_cast<QWidget*>(m_form4.get())
+                                                    : &about;
+    top->show();
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(top);
+    QCOMPARE(int(accessible->role()), role);
+    QVERIFY(accessible->childCount() > 0);
+    QStringList children;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        QCOMPARE(accessible->indexOfChild(child), i);
+        children << child->object()->objectName();
+    }
+    if (window == QLatin1String("Form1"))
+        QCOMPARE(children,
+            QStringList({ "Time", "Image2", "Image3", "Label1", "Label2", "Start", "Label4", "Prog" }));
+    top->hide();
+    QCOMPARE(accessible->childCount(), 0);
+    QVERIFY(!accessible->child(0));
+}
+
+void TestKeyboard::spinnerArrowsAreNamed()
+{
+    m_form4->ensureBuilt();
+    QStringList names;
+    for (QWidget* spinner :
+        { static_cast<QWidget*>(m_form4->UpDown2), static_cast<QWidget*>(m_form4->UpDown1) }) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(spinner);
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QCOMPARE(accessible->child(i)->role(), QAccessible::Button);
+            names << accessible->child(i)->text(QAccessible::Name);
+        }
+    }
+    QCOMPARE(
+        names, QStringList({ "Start hour up", "Start hour down", "Start minute up", "Start minute down" }));
+}
+
+// A node's action of assistive technology (Qt's toggle, which selects it) shows its page,
+// as Enter does; the arrow keys still show none.
+void TestKeyboard::treeNodeActionShowsItsPage()
+{
+    showDialog();
+    TForm4& f = *m_form4;
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(f.TreeView1);
+    const auto node = [tree](const QString& name) -> QAccessibleInterface* {
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (tree->child(i)->text(QAccessible::Name) == name)
+                return tree->child(i);
+        return nullptr;
+    };
+    QVERIFY(node(QStringLiteral("Program")));
+    const QStringList actions = node(QStringLiteral("Program"))->actionInterface()->actionNames();
+    QCOMPARE(actions.value(0), QAccessibleActionInterface::toggleAction());
+    node(QStringLiteral("Program"))->actionInterface()->doAction(actions.first());
+    QTRY_COMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+    QCOMPARE(f.TreeView1->currentItem(), f.TreeView1->topLevelItem(1));
+    node(QStringLiteral("About"))->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_COMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+    QTest::keyClick(f.TreeView1, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
 }
 
 void TestKeyboard::mailLinkFromTheKeyboard_data()

@@ -290,7 +290,13 @@ void TestTranslations::everyTextIsTranslatedAndFits()
         // The product's name is the same in every language.
         if (source.text == QLatin1String("Solvane"))
             continue;
-        const QString expected = translation.translate(qPrintable(source.context), qPrintable(source.text));
+        QString expected = translation.translate(qPrintable(source.context), qPrintable(source.text));
+        // A spinner's arrows are named after their edit: "Start hour up".
+        for (const char* arrow : { "up", "down" })
+            if (path.endsWith(QStringLiteral("/%1#name").arg(QLatin1String(arrow))))
+                expected = translation.translate("UpDownControl", qPrintable(QStringLiteral("%1 ") + arrow))
+                               .arg(translation.translate(qPrintable(source.context),
+                                   qPrintable(source.text.chopped(int(std::strlen(arrow)) + 1))));
         if (expected.isEmpty() || text.text != expected)
             untranslated << QStringLiteral("%1 \"%2\" shows \"%3\"").arg(path, source.text, text.text);
         if (const QString why = misfit(text); !why.isEmpty())
