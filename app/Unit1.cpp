@@ -101,6 +101,10 @@ TForm1::TForm1(QWidget* parent)
     connect(Prog, &LabelControl::clicked, this, &TForm1::ProgClick);
     // What acts on a click is reached from the keyboard too: the window's focus starts on
     // the start time; Tab goes on to the program line, then the hide and close pictures.
+    // The headings stand centred over their fields, whatever their language makes of them.
+    Label1->setCentredOver(Time);
+    Label2->setCentredOver(Start);
+    Label4->setCentredOver(Prog);
     Start->setActivatable(true);
     Prog->setActivatable(true);
     Image2->setActivatable(true);

@@ -191,6 +191,14 @@ void LabelControl::fitToText()
 {
     if (m_autoSize)
         resize(sizeHint());
+    if (m_centredOver)
+        move(m_centredOver->x() + (m_centredOver->width() - width()) / 2, y());
+}
+
+void LabelControl::setCentredOver(QWidget* control)
+{
+    m_centredOver = control;
+    fitToText();
 }
 
 void LabelControl::mousePressEvent(QMouseEvent* event)

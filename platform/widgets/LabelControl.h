@@ -40,6 +40,9 @@ public:
     void setFontPixelSize(int pixels);
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool on);
+    // A heading over a control of the same parent: sized to its text, it keeps its
+    // centre over the control's centre instead of its left edge, in any language.
+    void setCentredOver(QWidget* control);
 
     void setText(const QString& text);
 
@@ -116,6 +119,7 @@ private:
     QHash<QByteArray, QImage> m_pictures;
 
     bool m_autoSize = false;
+    QWidget* m_centredOver = nullptr;
     bool m_activatable = false;
     bool m_link = false;
     ClickTracker m_click;

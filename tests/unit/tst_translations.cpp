@@ -14,6 +14,7 @@
 #include "platform/text/Translations.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/LabelControl.h"
 
 #include <cerrno>
 #include <cstring>
@@ -167,6 +168,8 @@ private Q_SLOTS:
     void everyTextIsTranslatedAndFits();
     void withoutALanguageTheTextsAreTheLayouts_data();
     void withoutALanguageTheTextsAreTheLayouts();
+    void headingsStandCentredOverTheirFields_data();
+    void headingsStandCentredOverTheirFields();
     void folderErrorsAreShownTranslatedAndWrittenInEnglish_data();
     void folderErrorsAreShownTranslatedAndWrittenInEnglish();
     void aLaunchFailureIsToldInTheLanguage_data();
@@ -337,6 +340,50 @@ void TestTranslations::withoutALanguageTheTextsAreTheLayouts()
              "Text Color", "Text Background", "Skin Directory", "File:", "Parameters:", "Time", "Start time",
              "Maximize", "Close", "Version 0.1 Beta", "By the Solvane team", "OK" })
         QVERIFY2(seen.contains(QLatin1String(text)), text);
+}
+
+void TestTranslations::headingsStandCentredOverTheirFields_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("skin");
+    for (const char* language : { "en", "de", "fr", "es" })
+        for (const char* skin : { "default", "ember", "night", "ocean" })
+            QTest::addRow("%s, %s", language, skin) << language << skin;
+}
+
+// Each heading's drawn text has its middle over its field's middle, in every language and
+// on every shipped skin: found by the pixels the heading changes on the window.
+void TestTranslations::headingsStandCentredOverTheirFields()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, skin);
+    m_config->writeStore(
+        "[Options]\nskindir=\"" + qgetenv("SOLVANE_SOURCE_DIR") + "/skins/" + skin.toLatin1() + "\"\n");
+    installTranslations({ language });
+    TForm1 form1;
+    for (const auto& [heading, field] : { std::pair { form1.Label1, static_cast<QWidget*>(form1.Time) },
+             std::pair { form1.Label2, static_cast<QWidget*>(form1.Start) },
+             std::pair { form1.Label4, static_cast<QWidget*>(form1.Prog) } }) {
+        const QImage shown = form1.grab().toImage();
+        heading->hide();
+        const QImage bare = form1.grab().toImage();
+        heading->show();
+        int left = form1.width(), right = -1;
+        for (int y = heading->y(); y < heading->y() + heading->height(); ++y)
+            for (int x = 0; x < form1.width(); ++x)
+                if (shown.pixel(x, y) != bare.pixel(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY2(right >= left, qPrintable(heading->text() + QStringLiteral(" draws nothing")));
+        const qreal middle = (left + right + 1) / 2.0;
+        const qreal fieldMiddle = field->x() + field->width() / 2.0;
+        QVERIFY2(qAbs(middle - fieldMiddle) <= 1.5,
+            qPrintable(QStringLiteral("\"%1\" has its middle at %2, its field at %3")
+                           .arg(heading->text())
+                           .arg(middle)
+                           .arg(fieldMiddle)));
+    }
 }
 
 void TestTranslations::folderErrorsAreShownTranslatedAndWrittenInEnglish_data()
