@@ -53,13 +53,16 @@ void loadSkin(const QList<SkinPicture>& pictures)
     for (const SkinPicture& picture : pictures)
         picture.image->setPicture(readOwnBitmap(QLatin1String(":/images") + QLatin1String(picture.suffix)));
     const QString directory = paths.first().chopped(qsizetype(std::strlen(pictures.first().suffix)));
-    const QString text
-        = QStringLiteral("The skin directory \"%1\" does not answer; the built-in pictures are shown")
-              .arg(directory);
+    // Shown in the user's language, written to standard error in English.
+    const char* const noAnswer = QT_TRANSLATE_NOOP(
+        "Appearance", "The skin directory \"%1\" does not answer; the built-in pictures are shown");
+    const QString text = QCoreApplication::translate("Appearance", noAnswer).arg(directory);
+    const QString line = QString::fromLatin1(noAnswer).arg(directory);
     // Reported from the event loop, as the tick's errors are: at start-up the window is
     // shown first, and a close of the Options dialog is not held up.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [text] { reportError(text); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [text, line] { reportError(text, nullptr, line); },
+        Qt::QueuedConnection);
 }
 
 }

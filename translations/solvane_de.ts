@@ -25,6 +25,13 @@
     </message>
 </context>
 <context>
+    <name>Appearance</name>
+    <message>
+        <source>The skin directory &quot;%1&quot; does not answer; the built-in pictures are shown</source>
+        <translation>Das Skin-Verzeichnis „%1“ antwortet nicht; es werden die eingebauten Bilder gezeigt</translation>
+    </message>
+</context>
+<context>
     <name>Application</name>
     <message>
         <source>Unknown error</source>

@@ -9,6 +9,7 @@
 #include "platform/linux/SessionBus.h"
 #include "platform/linux/ShellOpen.h"
 #include "platform/text/ErrorLine.h"
+#include "platform/text/Translations.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,13 +86,16 @@ void notifyFailure(const Failure& failure)
         // Where there is no session bus, none is started for the launcher either.
         preventSessionBusAutolaunch();
         new QCoreApplication(argc, argv);
+        // Told in the user's language, as Solvane tells its own: the environment is the one
+        // of Solvane's last request.
+        installTranslations(messageLanguages());
     }
     QString programLine = failure.file;
     if (failure.parameters != QLatin1String("\"\""))
         programLine += QLatin1Char(' ') + failure.parameters;
     Notification notification;
     notification.summary = failure.summary;
-    notification.body = programLine + QLatin1Char('\n') + failure.text;
+    notification.body = programLine + QLatin1Char('\n') + shownOpenFailure(failure.text);
     notification.resident = true;
     sendNotification(notification);
 }

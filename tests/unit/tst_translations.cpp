@@ -172,6 +172,7 @@ private Q_SLOTS:
     void headingsStandCentredOverTheirFields();
     void folderErrorsAreShownTranslatedAndWrittenInEnglish_data();
     void folderErrorsAreShownTranslatedAndWrittenInEnglish();
+    void aSilentSkinFolderIsShownTranslatedAndWrittenInEnglish();
     void aLaunchFailureIsToldInTheLanguage_data();
     void aLaunchFailureIsToldInTheLanguage();
     void aTextWithoutTranslationStaysEnglish();
@@ -423,6 +424,23 @@ void TestTranslations::folderErrorsAreShownTranslatedAndWrittenInEnglish()
         QCoreApplication::translate("DirectoryListBox", "Cannot open the directory \"%1\": %2")
             .arg(folder, shownReason));
     QVERIFY2(!shown.startsWith(QLatin1String("Cannot open")), qPrintable(shown));
+}
+
+void TestTranslations::aSilentSkinFolderIsShownTranslatedAndWrittenInEnglish()
+{
+    const QString folder = m_config->dir() + QStringLiteral("/skin");
+    QVERIFY(QDir().mkpath(folder));
+    (*m_platform)->silentPaths << folder;
+    m_config->writeStore("[Options]\nskindir=\"" + folder.toUtf8() + "\"\n");
+    QVERIFY(!installTranslations({ "fr" }).isEmpty());
+    TForm1 form1;
+    QCoreApplication::sendPostedEvents();
+    const char* const text = "The skin directory \"%1\" does not answer; the built-in pictures are shown";
+    const QString english = QString::fromLatin1(text).arg(folder);
+    QCOMPARE((*m_platform)->errorLines, QStringList { english });
+    QCOMPARE(
+        (*m_platform)->errors, QStringList { QCoreApplication::translate("Appearance", text).arg(folder) });
+    QVERIFY((*m_platform)->errors.first() != english);
 }
 
 void TestTranslations::aLaunchFailureIsToldInTheLanguage_data()
