@@ -3,7 +3,8 @@
 # SPDX-FileCopyrightText: The Solvane developers
 # The real binary as a screen reader and a keyboard-only user meet it: through AT-SPI on
 # a private session bus every control is found by its name and role; with the keyboard
-# alone the clock window opens the Options dialog, Tab visits each page's controls in
+# alone the clock window shows its focus frame after Tab (a click hides it) and opens the
+# Options dialog, Tab visits each page's controls in
 # their order, Enter on the page tree chooses a page, a typed start time is stored by
 # Alt+F4. Each step waits for the focus that AT-SPI reports. The windows' roles, every
 # control's name and action are read as a table; a page tree node's action shows its
@@ -53,6 +54,17 @@ wait_for 10 time_described || fail "the time's description is not a time: $(grep
 # the dialog with the focus on its page tree.
 xdotool windowactivate --sync "$SOLVANE_WINDOW"
 wait_for 10 focus_is "push button" "Start time" || fail "the clock window's focus is on '$(probe focused)'"
+# The focus shows once the keyboard is used: Tab frames the program line; a click (on the
+# time field, which does nothing) takes the frame away, and the line looks as before.
+PROG_FIELD="161x15+7+120"
+window_shot "$SOLVANE_WINDOW" "$WORK/unframed.png" || fail "no picture of the clock window"
+key_to Tab "push button" Program
+wait_for 10 window_region_changed "$SOLVANE_WINDOW" "$PROG_FIELD" "$WORK/framed.png" "$WORK/unframed.png" \
+    || fail "Tab to the program line showed no focus frame"
+xdotool mousemove --window "$SOLVANE_WINDOW" 88 50 click 1
+frame_gone() { window_shot "$SOLVANE_WINDOW" "$WORK/clicked.png" && ! region_differs "$WORK/unframed.png" "$WORK/clicked.png" "$PROG_FIELD"; }
+wait_for 10 frame_gone || fail "the focus frame stayed after a click"
+key_to shift+Tab "push button" "Start time"
 key_to Return tree Pages
 wait_for 10 bash -c "xdotool search --onlyvisible --name '^Options\$' >/dev/null 2>&1" \
     || fail "Enter on the start time showed no Options dialog: $(window_names)"
