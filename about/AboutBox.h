@@ -3,7 +3,11 @@
 
 #pragma once
 
+// Hidden from moc, which needs nothing of it: moc reads the form's header only when uic has
+// written it by then, which in a parallel build varies, and what moc writes would vary with it.
+#ifndef Q_MOC_RUN
 #include "ui_AboutBox.h"
+#endif
 
 #include <QDialog>
 

@@ -84,6 +84,9 @@ TForm1::TForm1(QWidget* parent)
         [this] { Start->setText(m_schedule->startCaption()); });
     connect(
         m_schedule, &Schedule::programChanged, this, [this] { Prog->setText(m_schedule->programLine()); });
+    // An open prepared for the start minute was the old start time's or program's.
+    connect(m_schedule, &Schedule::startTimeChanged, this, [] { platform().cancelPreparedOpen(); });
+    connect(m_schedule, &Schedule::programChanged, this, [] { platform().cancelPreparedOpen(); });
 
     m_missedMinute
         = std::make_unique<MissedMinute>(*m_schedule, [this] { runReported([this] { startProgram(); }); });
@@ -222,9 +225,41 @@ void TForm1::Timer1Timer()
     ClockMinute = ClockText.mid(3, 2);
     m_missedMinute->tick(platform().currentDateTime());
 
-    if (!startTimeReached(time, m_schedule->hour(), m_schedule->minute()))
+    if (!startTimeReached(time, m_schedule->hour(), m_schedule->minute())) {
+        if (time.second() == 59)
+            prepareLaunch(time);
         return;
+    }
     startProgram();
+}
+
+// The tick of the second before the start minute tells the launch to the platform, which
+// can then do the path work at once and the open itself at the minute's first instant, as
+// the minute's first tick would. That tick then takes the prepared open; a change of the
+// start time or the program line, or the window's close, drops it.
+void TForm1::prepareLaunch(const QTime& time)
+{
+    const std::optional<int> start = m_schedule->minuteOfDay();
+    if (!start || (time.hour() * 60 + time.minute() + 1) % (24 * 60) != *start)
+        return;
+    QDateTime at = platform().currentDateTime().addSecs(1);
+    at.setTime(QTime(at.time().hour(), at.time().minute()));
+    // A minute that the day's change of time skips has no instant.
+    if (at.time() != QTime(*start / 60, *start % 60))
+        return;
+    // A store that cannot be read now is the minute's own error to report.
+    try {
+        const SettingsReader launch(Reader::Launch);
+        const auto read = [&](const TextKey& key) {
+            return Settings->ReadString(
+                QLatin1String(key.section), QLatin1String(key.key), launch.defaultText(key));
+        };
+        const QString dir = read(Dir);
+        const QString params = read(Params);
+        const QString file = read(File);
+        platform().prepareShellExecute(file, quotedParameters(params), dir, at);
+    } catch (...) {
+    }
 }
 
 void TForm1::startProgram()
@@ -305,6 +340,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     FormClose();
     m_closed = true;
     Timer1->stop();
+    platform().cancelPreparedOpen();
     m_watchdog->stop();
     event->accept();
     QCoreApplication::exit(0);

@@ -6,7 +6,11 @@
 #include "appearance/Appearance.h"
 #include "platform/Application.h"
 
+// Hidden from moc, which needs nothing of it: moc reads the form's header only when uic has
+// written it by then, which in a parallel build varies, and what moc writes would vary with it.
+#ifndef Q_MOC_RUN
 #include "ui_Unit1.h"
+#endif
 
 #include <memory>
 #include <QColor>
@@ -104,6 +108,7 @@ private:
     // Steps 5 to 7 of the tick: reads the program line from the store and launches it, once
     // for the whole run (the tick or the launch watch); false when the other one has.
     bool launchProgram(const TRegIniFile& store);
+    void prepareLaunch(const QTime& time);
     // Presses in the drag strip, seen before the controls under them.
     bool handleWindowMouse(QMouseEvent* event);
 

@@ -7,7 +7,11 @@
 #include "platform/Application.h"
 #include "settings/Settings.h"
 
+// Hidden from moc, which needs nothing of it: moc reads the form's header only when uic has
+// written it by then, which in a parallel build varies, and what moc writes would vary with it.
+#ifndef Q_MOC_RUN
 #include "ui_Unit4.h"
+#endif
 
 #include <QHash>
 #include <QWidget>

@@ -69,6 +69,21 @@ public:
         const QString& file, const QString& parameters, const QString& directory, int showCommand)
         = 0;
 
+    // Tells ahead of it the open that shellExecute() will be asked for in the minute from the
+    // instant at, so the platform can do the path work before and the open itself at that
+    // instant, whatever this process does then. A shellExecute() of the same file, parameters
+    // and directory in that minute takes that open and answers it; cancelPreparedOpen() (or a
+    // shellExecute() of anything else) drops it. Where it does nothing, shellExecute() opens.
+    virtual void prepareShellExecute(
+        const QString& file, const QString& parameters, const QString& directory, const QDateTime& at)
+    {
+        Q_UNUSED(file);
+        Q_UNUSED(parameters);
+        Q_UNUSED(directory);
+        Q_UNUSED(at);
+    }
+    virtual void cancelPreparedOpen() { }
+
     // A failure text of shellExecute() (English, as standard error has it) in the user's
     // language, for the desktop to show.
     virtual QString shownFailure(const QString& failure) const { return failure; }

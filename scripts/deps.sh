@@ -28,16 +28,26 @@ install_missing() {
     "${sudo[@]}" apt-get install -y -q "${missing[@]}" </dev/null || return 1
 }
 
-# What building and running Solvane needs.
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    fonts-liberation fonts-dejavu-core xdg-utils)
-# The translations are built with Qt's lupdate and lrelease; Qt's own translations give
-# the standard buttons in the user's language.
-BUILD_PACKAGES+=(qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
+# What building Solvane needs beyond a C++ compiler and make: the Build-Depends of its
+# Debian source package (debian/control, where Debian's build-essential brings the
+# compiler); the test structure_build_depends fails when the two differ.
+BUILD_DEPENDS_PACKAGES=(cmake qt6-base-dev qt6-base-dev-tools libgl-dev)
+# The translations are built with Qt's lupdate and lrelease.
+BUILD_DEPENDS_PACKAGES+=(qt6-l10n-tools qt6-tools-dev)
 # The icon sizes are rendered from its SVG with rsvg-convert.
-BUILD_PACKAGES+=(librsvg2-bin)
+BUILD_DEPENDS_PACKAGES+=(librsvg2-bin)
+# What building and running Solvane needs: the compiler, make, the above, and what the
+# program needs at run time: Qt's platform plugins, a font, xdg-utils for documents and
+# addresses.
+BUILD_PACKAGES=(g++ make "${BUILD_DEPENDS_PACKAGES[@]}" qt6-qpa-plugins fonts-liberation fonts-dejavu-core xdg-utils)
+# Qt's own translations give the standard buttons in the user's language.
+BUILD_PACKAGES+=(qt6-translations-l10n)
 # Runs natively where only a Wayland display is present.
 BUILD_PACKAGES+=(qt6-wayland)
+# What building the Debian packages (scripts/package.sh, dpkg-buildpackage) needs beyond
+# BUILD_PACKAGES: debhelper (dh, 1.4 MB, with dh-strip-nondeterminism and dwz), dpkg-dev,
+# and xz for the upstream tarball.
+PACKAGE_PACKAGES=(debhelper dpkg-dev xz-utils)
 # What the tests need beyond that: Xvfb, a window manager, a tray host, input and screenshots.
 TEST_PACKAGES=(xvfb xauth openbox trayer xdotool x11-utils imagemagick)
 # The format check of the sources.
@@ -61,9 +71,12 @@ TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;
 # the Debian package's build (dpkg-shlibdeps) and inspection.
 TEST_PACKAGES+=(weston desktop-file-utils appstream man-db dpkg-dev file)
-# Debian's own checks of the package (lintian, python3-debian for its copyright file)
-# and of the licence of every file (reuse).
+# Debian's own checks of the package (lintian, python3-debian for its copyright file and
+# its control file's Build-Depends) and of the licence of every file (reuse).
 TEST_PACKAGES+=(lintian python3-debian reuse)
+# The installed package's own test (debian/tests) as Debian's CI runs it: autopkgtest
+# (0.6 MB, with autodep8 and dctrl-tools), on this machine (its null runner).
+TEST_PACKAGES+=(autopkgtest)
 # Weston's X11 backend (weston as a client of Xvfb, which takes xdotool's pointer input).
 TEST_PACKAGES+=(libweston-10-0)
 # A file system that stops answering, for the hanging-folder check (FUSE).

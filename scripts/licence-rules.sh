@@ -25,7 +25,9 @@ comment_style() {
     case "$1" in
     *.cpp | *.h | *.c) echo "//" ;;
     *.sh | *.py | *.cmake | CMakeLists.txt | */CMakeLists.txt | .gitignore | */.gitignore | .clang-format \
-        | *.supp | *.desktop | */lintian-overrides | *.toml | *.yml | *.yaml) echo "#" ;;
+        | *.supp | *.desktop | *.lintian-overrides | *.toml | *.yml | *.yaml | debian/control \
+        | debian/watch | debian/tests/control | debian/upstream/metadata | */lintian-overrides \
+        | translations/desktop.txt) echo "#" ;;
     *.xml | *.qrc | *.svg | *.ui | *.md) echo xml ;;
     *.[1-8]) echo man ;;
     *) if [ "$(head -c 2 "$1" 2>/dev/null)" = "#!" ]; then echo "#"; fi ;;

@@ -11,7 +11,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # All lists at once: the Windows build runs while the Linux suites do, and the suite checks
 # that every command of the tests, the scripts and the benchmarks comes from one of them,
 # which it can tell only of installed packages.
-install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
+    "${BENCH_PACKAGES[@]}"
 BUILD="${SOLVANE_BUILD_DIR:-$ROOT/build}"
 mkdir -p "$BUILD"
 

@@ -12,9 +12,14 @@
 #include "platform/text/Translations.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -29,6 +34,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,9 +144,200 @@ void prepareForRequests()
     encodeLauncherMessage(answer);
 }
 
+// An open prepared for its minute, until it is opened or dropped.
+struct Armed {
+    quint32 id = 0;
+    qint64 at = 0;
+    QString file;
+    QString parameters;
+    QString failureSummary;
+    std::unique_ptr<PreparedOpen> open;
+};
+
+qint64 wallClockMsecs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Sets the timer to the instant, in milliseconds of the wall clock; off for none. A change
+// of the clock cancels it (its read then fails with ECANCELED).
+void setTimer(int timer, std::optional<qint64> at)
+{
+    itimerspec when {};
+    if (at) {
+        when.it_value.tv_sec = time_t(*at / 1000);
+        when.it_value.tv_nsec = long(*at % 1000) * 1000000;
+        if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0)
+            when.it_value.tv_nsec = 1;
+    }
+    timerfd_settime(timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr);
+}
+
+class Server {
+public:
+    explicit Server(int socket)
+        : m_socket(socket)
+        , m_timer(timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK))
+    {
+    }
+
+    [[noreturn]] void run()
+    {
+        for (;;) {
+            bool broken = false;
+            const std::optional<LauncherMessage> next = takeLauncherMessage(&m_received, &broken);
+            if (next) {
+                handle(*next);
+                continue;
+            }
+            if (broken || !waitForInput())
+                end();
+        }
+    }
+
+private:
+    // Waits for bytes from Solvane or the timer, opening the armed file when its instant
+    // has come; false once Solvane has ended.
+    bool waitForInput()
+    {
+        for (;;) {
+            pollfd ready[2] = { { m_socket, POLLIN, 0 }, { m_timer, POLLIN, 0 } };
+            const int count = poll(ready, m_armed && m_timer >= 0 ? 2 : 1, -1);
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            // Solvane's word first: a Cancel that came with the instant still holds.
+            if (ready[0].revents != 0) {
+                char chunk[65536];
+                const ssize_t n = read(m_socket, chunk, sizeof chunk);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                m_received.append(chunk, n);
+                return true;
+            }
+            if (ready[1].revents != 0)
+                timerExpired();
+        }
+    }
+
+    void timerExpired()
+    {
+        std::uint64_t expirations = 0;
+        const ssize_t n = read(m_timer, &expirations, sizeof expirations);
+        if (n < 0 && errno == EAGAIN)
+            return;
+        // The clock was set, or the instant lies behind by more than its minute (a
+        // suspend over it): Solvane decides, as if nothing had been prepared.
+        const qint64 now = wallClockMsecs();
+        if (n != ssize_t(sizeof expirations) || !m_armed || now < m_armed->at || now >= m_armed->at + 60000) {
+            disarm();
+            return;
+        }
+        openArmed();
+    }
+
+    void handle(const LauncherMessage& message)
+    {
+        switch (message.kind) {
+        case LauncherMessage::Kind::Prepare:
+            disarm();
+            useEnvironment(message.environment);
+            m_armed = std::make_unique<Armed>();
+            m_armed->id = message.id;
+            m_armed->at = message.at;
+            m_armed->file = message.file;
+            m_armed->parameters = message.parameters;
+            m_armed->failureSummary = message.failureSummary;
+            m_armed->open
+                = std::make_unique<PreparedOpen>(message.file, message.parameters, message.directory);
+            if (m_timer >= 0)
+                setTimer(m_timer, message.at);
+            break;
+        case LauncherMessage::Kind::Request: {
+            if (message.id == m_armedOpened)
+                break;
+            if (m_armed && m_armed->id == message.id) {
+                openArmed();
+                break;
+            }
+            useEnvironment(message.environment);
+            PreparedOpen open(message.file, message.parameters, message.directory);
+            answer(message.id, open, message.file, message.parameters, message.failureSummary);
+            break;
+        }
+        case LauncherMessage::Kind::Taken:
+            m_untaken.remove(message.id);
+            break;
+        case LauncherMessage::Kind::Cancel:
+            if (m_armed && m_armed->id == message.id) {
+                disarm();
+                break;
+            }
+            [[fallthrough]];
+        case LauncherMessage::Kind::Abandoned:
+            if (const auto failure = m_untaken.constFind(message.id); failure != m_untaken.cend()) {
+                notifyFailure(*failure);
+                m_untaken.erase(failure);
+            }
+            break;
+        case LauncherMessage::Kind::Answer:
+            break;
+        }
+    }
+
+    void openArmed()
+    {
+        const std::unique_ptr<Armed> armed = std::move(m_armed);
+        if (m_timer >= 0)
+            setTimer(m_timer, std::nullopt);
+        m_armedOpened = armed->id;
+        answer(armed->id, *armed->open, armed->file, armed->parameters, armed->failureSummary);
+    }
+
+    void disarm()
+    {
+        m_armed.reset();
+        if (m_timer >= 0)
+            setTimer(m_timer, std::nullopt);
+    }
+
+    void answer(quint32 id, PreparedOpen& open, const QString& file, const QString& parameters,
+        const QString& failureSummary)
+    {
+        LauncherMessage answer = message(LauncherMessage::Kind::Answer, id);
+        if (!open.run(&answer.failure))
+            m_untaken.insert(id, { file, parameters, failureSummary, answer.failure });
+        writeAll(m_socket, encodeLauncherMessage(answer));
+    }
+
+    // Solvane has ended: a failure it had not taken is told here; an armed open is dropped.
+    [[noreturn]] void end()
+    {
+        for (const Failure& failure : std::as_const(m_untaken))
+            notifyFailure(failure);
+        _exit(0);
+    }
+
+    int m_socket;
+    int m_timer;
+    QByteArray m_received;
+    std::unique_ptr<Armed> m_armed;
+    // The armed open opened last: a Request for it that comes after is answered already.
+    quint32 m_armedOpened = 0;
+    QHash<quint32, Failure> m_untaken;
+};
+
 [[noreturn]] void serve(int socket)
 {
     prctl(PR_SET_NAME, "solvane-launch");
+    // Its timer wakes it at the start minute's first instant, not up to 50 µs later.
+    prctl(PR_SET_TIMERSLACK, 1);
     // Its lines on standard error carry Solvane's name, as Solvane's own do.
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     struct sigaction reap { };
@@ -149,51 +346,7 @@ void prepareForRequests()
     reap.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigaction(SIGCHLD, &reap, nullptr);
     prepareForRequests();
-
-    QHash<quint32, Failure> untaken;
-    QByteArray received;
-    for (;;) {
-        bool broken = false;
-        const std::optional<LauncherMessage> next = takeLauncherMessage(&received, &broken);
-        if (!next && !broken) {
-            char chunk[65536];
-            const ssize_t n = read(socket, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n > 0) {
-                received.append(chunk, n);
-                continue;
-            }
-        }
-        if (!next) {
-            // Solvane has ended: a failure it had not taken is told here.
-            for (const Failure& failure : std::as_const(untaken))
-                notifyFailure(failure);
-            _exit(0);
-        }
-        switch (next->kind) {
-        case LauncherMessage::Kind::Request: {
-            useEnvironment(next->environment);
-            LauncherMessage answer = message(LauncherMessage::Kind::Answer, next->id);
-            if (!shellOpen(next->file, next->parameters, next->directory, &answer.failure))
-                untaken.insert(
-                    next->id, { next->file, next->parameters, next->failureSummary, answer.failure });
-            writeAll(socket, encodeLauncherMessage(answer));
-            break;
-        }
-        case LauncherMessage::Kind::Taken:
-            untaken.remove(next->id);
-            break;
-        case LauncherMessage::Kind::Abandoned:
-            if (const auto failure = untaken.constFind(next->id); failure != untaken.cend()) {
-                notifyFailure(*failure);
-                untaken.erase(failure);
-            }
-            break;
-        case LauncherMessage::Kind::Answer:
-            break;
-        }
-    }
+    Server(socket).run();
 }
 
 // ---- Solvane's side
@@ -209,6 +362,16 @@ QByteArray received;
 QSet<quint32> waiting;
 QHash<quint32, QString> answers;
 bool waitingInEventLoop = false;
+
+// The open prepared in the launcher for its minute, as Solvane asked for it.
+struct Prepared {
+    quint32 id = 0;
+    qint64 at = 0;
+    QString file;
+    QString parameters;
+    QString directory;
+};
+std::optional<Prepared> prepared;
 
 QString programName()
 {
@@ -284,6 +447,19 @@ void waitForLauncher(const QDeadlineTimer& deadline)
     poll(&readable, 1, int(deadline.remainingTime()));
 }
 
+LauncherMessage openRequest(LauncherMessage::Kind kind, quint32 id, const QString& file,
+    const QString& parameters, const QString& directory)
+{
+    LauncherMessage request = message(kind, id);
+    request.file = file;
+    request.parameters = parameters;
+    request.directory = directory;
+    request.environment = launchEnvironment();
+    request.failureSummary
+        = QCoreApplication::translate("LaunchFailure", "Solvane could not start the program");
+    return request;
+}
+
 }
 
 void startLauncher()
@@ -306,16 +482,54 @@ void startLauncher()
     launcherPid = child;
 }
 
+void prepareThroughLauncher(
+    const QString& file, const QString& parameters, const QString& directory, qint64 at)
+{
+    const std::lock_guard lock(exchange);
+    cancelPreparedOpen();
+    if (launcherSocket < 0)
+        return;
+    LauncherMessage request
+        = openRequest(LauncherMessage::Kind::Prepare, ++lastRequest, file, parameters, directory);
+    request.at = at;
+    // A launcher that is gone is found and told at the launch.
+    if (!writeAll(launcherSocket, encodeLauncherMessage(request)))
+        return;
+    prepared = Prepared { request.id, at, file, parameters, directory };
+    // Its answer may come before the launch asks for it.
+    waiting.insert(request.id);
+}
+
+void cancelPreparedOpen()
+{
+    const std::lock_guard lock(exchange);
+    if (!prepared)
+        return;
+    waiting.remove(prepared->id);
+    answers.remove(prepared->id);
+    if (launcherSocket >= 0)
+        writeAll(launcherSocket, encodeLauncherMessage(message(LauncherMessage::Kind::Cancel, prepared->id)));
+    prepared.reset();
+}
+
 QString openThroughLauncher(const QString& file, const QString& parameters, const QString& directory)
 {
     const std::lock_guard lock(exchange);
-    LauncherMessage request = message(LauncherMessage::Kind::Request, ++lastRequest);
-    request.file = file;
-    request.parameters = parameters;
-    request.directory = directory;
-    request.environment = launchEnvironment();
-    request.failureSummary
-        = QCoreApplication::translate("LaunchFailure", "Solvane could not start the program");
+    // The open prepared for this minute is this one: the launcher may have opened it already,
+    // and answers it once either way.
+    quint32 id = 0;
+    if (prepared) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (prepared->file == file && prepared->parameters == parameters && prepared->directory == directory
+            && now >= prepared->at && now < prepared->at + 60000) {
+            id = prepared->id;
+            prepared.reset();
+        } else {
+            cancelPreparedOpen();
+        }
+    }
+    const LauncherMessage request = openRequest(
+        LauncherMessage::Kind::Request, id != 0 ? id : ++lastRequest, file, parameters, directory);
     if (launcherSocket < 0 || !writeAll(launcherSocket, encodeLauncherMessage(request))) {
         launcherGone();
         writeErrorLine(QStringLiteral("%1: its launcher is not running; \"%2\" is opened by %1 itself")
@@ -325,7 +539,7 @@ QString openThroughLauncher(const QString& file, const QString& parameters, cons
         return failure;
     }
 
-    const quint32 id = request.id;
+    id = request.id;
     waiting.insert(id);
     const QDeadlineTimer deadline(LauncherAnswerMsecs, Qt::PreciseTimer);
     bool running = true;

@@ -26,4 +26,14 @@ void startLauncher();
 // with shellOpen in this process, and says so.
 QString openThroughLauncher(const QString& file, const QString& parameters, const QString& directory);
 
+// Has the launcher work out the open ahead and do it by itself at the instant at (wall-clock
+// milliseconds since the epoch), whatever Solvane's own process does then: the launch costs
+// what a spawn costs. An openThroughLauncher() of the same file, parameters and directory in
+// the minute from at takes that open (and its answer) instead of asking for a second; one
+// of anything else, or cancelPreparedOpen(), drops it first. Nothing is said when there is
+// no launcher: openThroughLauncher() says it.
+void prepareThroughLauncher(
+    const QString& file, const QString& parameters, const QString& directory, qint64 at);
+void cancelPreparedOpen();
+
 inline constexpr int LauncherAnswerMsecs = 1000;

@@ -46,15 +46,19 @@ QByteArray encodeLauncherMessage(const LauncherMessage& message)
     out << quint8(message.kind) << message.id;
     switch (message.kind) {
     case LauncherMessage::Kind::Request:
+    case LauncherMessage::Kind::Prepare:
         out << message.file << message.parameters << message.directory;
         writeList(out, message.environment);
         out << message.failureSummary;
+        if (message.kind == LauncherMessage::Kind::Prepare)
+            out << message.at;
         break;
     case LauncherMessage::Kind::Answer:
         out << message.failure;
         break;
     case LauncherMessage::Kind::Taken:
     case LauncherMessage::Kind::Abandoned:
+    case LauncherMessage::Kind::Cancel:
         break;
     }
     QByteArray framed(FrameBytes, Qt::Uninitialized);
@@ -85,15 +89,19 @@ std::optional<LauncherMessage> takeLauncherMessage(QByteArray* received, bool* b
     message.kind = LauncherMessage::Kind(kind);
     switch (message.kind) {
     case LauncherMessage::Kind::Request:
+    case LauncherMessage::Kind::Prepare:
         in >> message.file >> message.parameters >> message.directory;
         readList(in, &message.environment);
         in >> message.failureSummary;
+        if (message.kind == LauncherMessage::Kind::Prepare)
+            in >> message.at;
         break;
     case LauncherMessage::Kind::Answer:
         in >> message.failure;
         break;
     case LauncherMessage::Kind::Taken:
     case LauncherMessage::Kind::Abandoned:
+    case LauncherMessage::Kind::Cancel:
         break;
     default:
         *broken = true;

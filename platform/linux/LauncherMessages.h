@@ -16,9 +16,13 @@
 // Solvane -> launcher: a Request; then, for each answer that names a failure, Taken once
 // it has read it (it reports the failure itself), or, for a request it stopped waiting
 // for, Abandoned (the launcher reports a failure of it itself).
+// A Prepare names an open ahead of its minute: the launcher works out the path then and
+// opens it by itself at the instant `at`, or at once when a Request with the Prepare's
+// number comes first. Its Answer carries that number and comes once, however it was
+// opened. A Cancel before then drops it; a Cancel after it is an Abandoned.
 // Launcher -> Solvane: one Answer per request, in the order of the requests.
 struct LauncherMessage {
-    enum class Kind : quint8 { Request = 1, Answer = 2, Taken = 3, Abandoned = 4 };
+    enum class Kind : quint8 { Request = 1, Answer = 2, Taken = 3, Abandoned = 4, Prepare = 5, Cancel = 6 };
 
     Kind kind = Kind::Request;
     // The request's number; an answer and a receipt carry the number of their request.
@@ -32,6 +36,8 @@ struct LauncherMessage {
     // The summary of the notification the launcher shows for a failure that Solvane did not
     // wait for, in the user's language.
     QString failureSummary;
+    // Prepare: when to open, in milliseconds since the epoch of the wall clock.
+    qint64 at = 0;
 
     // Answer: why nothing could be opened, as standard error was told; empty when opened.
     QString failure;

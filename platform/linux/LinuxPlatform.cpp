@@ -89,6 +89,17 @@ QString LinuxPlatform::shellExecute(
     return openThroughLauncher(file, parameters, directory);
 }
 
+void LinuxPlatform::prepareShellExecute(
+    const QString& file, const QString& parameters, const QString& directory, const QDateTime& at)
+{
+    prepareThroughLauncher(file, parameters, directory, at.toMSecsSinceEpoch());
+}
+
+void LinuxPlatform::cancelPreparedOpen()
+{
+    ::cancelPreparedOpen();
+}
+
 namespace {
 
 // One client of the notification service for the application's life, made where the

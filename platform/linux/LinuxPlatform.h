@@ -18,6 +18,10 @@ public:
     void endProcessAfter(int msecs) override;
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
+    // The launcher opens it by itself at the instant (Launcher.h).
+    void prepareShellExecute(const QString& file, const QString& parameters, const QString& directory,
+        const QDateTime& at) override;
+    void cancelPreparedOpen() override;
     QString shownFailure(const QString& failure) const override;
     quint32 notify(const Notification& notification) override;
     void withdrawNotification(quint32 id) override;

@@ -139,21 +139,6 @@ QString shownSystemError(const QString& english)
     return english;
 }
 
-// Starts the program as spawnDetached does; false with the failure's text.
-bool startDetached(
-    const QString& program, const QStringList& arguments, const QString& directory, QString* error)
-{
-    const ProgramLine line(program, arguments, directory);
-    pid_t pid = 0;
-    const int result = spawnDetached(line, &pid);
-    if (result != 0) {
-        *error = englishSystemError(result);
-        return false;
-    }
-    reapWhenDone(pid);
-    return true;
-}
-
 // The failures' texts: standard error has them in English, the desktop's notification in
 // the user's language (shownOpenFailure()).
 const char* const CannotOpen = QT_TRANSLATE_NOOP("ShellOpen", "cannot open \"%1\": %2");
@@ -164,17 +149,6 @@ const char* const NoWorkingDirectory = QT_TRANSLATE_NOOP("ShellOpen", "no such w
 const char* const NoSuchFile = QT_TRANSLATE_NOOP("ShellOpen", "no such file");
 const char* const NotStarted = QT_TRANSLATE_NOOP("ShellOpen", "cannot start: %1");
 const char* const LauncherEnded = QT_TRANSLATE_NOOP("ShellOpen", "the launcher ended before it answered");
-
-QString openWithDesktop(const QString& file, const QString& target, const QString& directory)
-{
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty())
-        return reportOpenFailure(file, QString::fromLatin1(NoOpener));
-    QString error;
-    if (startDetached(opener, { target }, directory, &error))
-        return QString();
-    return reportOpenFailure(file, QString::fromLatin1(OpenerNotStarted).arg(error));
-}
 
 // Finds the file a path text names: an absolute path as it is; a relative one in
 // the working directory, or as given when there is none; a bare name also as given
@@ -262,41 +236,88 @@ bool hasUrlScheme(QStringView text)
     return false;
 }
 
-namespace {
+// What a prepared open starts: the program line, and how a failed spawn of it is told
+// (its %1 is the system's reason).
+struct PreparedOpen::Start {
+    Start(
+        const QString& program, const QStringList& arguments, const QString& directory, QString spawnFailure)
+        : line(program, arguments, directory)
+        , spawnFailure(std::move(spawnFailure))
+    {
+    }
+    ProgramLine line;
+    QString spawnFailure;
+};
 
-// What shellOpen does; returns the failure text, empty when something was opened.
-QString openFile(const QString& file, const QString& parameters, const QString& directory)
+PreparedOpen::PreparedOpen(const QString& file, const QString& parameters, const QString& directory)
+    : m_file(file)
 {
-    if (file.isEmpty())
-        return reportOpenFailure(file, QString::fromLatin1(NoFileGiven));
+    if (file.isEmpty()) {
+        m_reason = QString::fromLatin1(NoFileGiven);
+        return;
+    }
     // An address does not depend on a directory; the handler starts in Solvane's own.
-    if (hasUrlScheme(file))
-        return openWithDesktop(file, file, QString());
+    if (hasUrlScheme(file)) {
+        startWithDesktop(file, QString());
+        return;
+    }
 
     // Starting elsewhere than configured could run the program on the wrong files,
     // so a missing working directory fails the open, as it does on Windows.
-    if (!directory.isEmpty() && !QFileInfo(directory).isDir())
-        return reportOpenFailure(file, QString::fromLatin1(NoWorkingDirectory).arg(directory));
+    if (!directory.isEmpty() && !QFileInfo(directory).isDir()) {
+        m_reason = QString::fromLatin1(NoWorkingDirectory).arg(directory);
+        return;
+    }
 
     const QString path = resolvePath(file, directory);
-    if (path.isEmpty())
-        return reportOpenFailure(file, QString::fromLatin1(NoSuchFile));
+    if (path.isEmpty()) {
+        m_reason = QString::fromLatin1(NoSuchFile);
+        return;
+    }
 
     const QFileInfo info(path);
-    if (!info.isFile() || !info.isExecutable())
-        return openWithDesktop(file, path, directory);
+    if (!info.isFile() || !info.isExecutable()) {
+        startWithDesktop(path, directory);
+        return;
+    }
 
     // The launch wraps the stored parameters in quotes, so no parameters at all
     // arrive as "": that means no argument, since an empty one makes many programs
     // refuse to start.
     const QStringList arguments
         = parameters == QLatin1String("\"\"") ? QStringList() : splitCommandLine(parameters);
-    QString error;
-    if (startDetached(path, arguments, directory, &error))
-        return QString();
-    return reportOpenFailure(file, QString::fromLatin1(NotStarted).arg(error));
+    m_start = std::make_unique<Start>(path, arguments, directory, QString::fromLatin1(NotStarted));
 }
 
+PreparedOpen::~PreparedOpen() = default;
+
+void PreparedOpen::startWithDesktop(const QString& target, const QString& directory)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        m_reason = QString::fromLatin1(NoOpener);
+        return;
+    }
+    m_start = std::make_unique<Start>(
+        opener, QStringList { target }, directory, QString::fromLatin1(OpenerNotStarted));
+}
+
+bool PreparedOpen::run(QString* failure)
+{
+    QString text;
+    if (!m_start) {
+        text = reportOpenFailure(m_file, m_reason);
+    } else {
+        pid_t pid = 0;
+        const int result = spawnDetached(m_start->line, &pid);
+        if (result == 0)
+            reapWhenDone(pid);
+        else
+            text = reportOpenFailure(m_file, m_start->spawnFailure.arg(englishSystemError(result)));
+    }
+    if (failure)
+        *failure = text;
+    return text.isEmpty();
 }
 
 QString reportOpenFailure(const QString& file, const QString& reason)
@@ -352,8 +373,5 @@ QByteArrayList launchEnvironment()
 
 bool shellOpen(const QString& file, const QString& parameters, const QString& directory, QString* failure)
 {
-    const QString text = openFile(file, parameters, directory);
-    if (failure)
-        *failure = text;
-    return text.isEmpty();
+    return PreparedOpen(file, parameters, directory).run(failure);
 }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <memory>
 #include <QByteArrayList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,31 @@ bool hasUrlScheme(QStringView text);
 // its launcher (Launcher.h), and in its own process only where it has no launcher.
 bool shellOpen(
     const QString& file, const QString& parameters, const QString& directory, QString* failure = nullptr);
+
+// An open worked out ahead of the instant it is done: made, it has done the path work of
+// shellOpen (the checks of the working directory and the file, the PATH search, the
+// argument vector and the environment, which is this process's own at that point); run()
+// then starts the program with one spawn, or tells what was found wrong as shellOpen does.
+// Nothing is said before run(). Run once.
+class PreparedOpen {
+public:
+    PreparedOpen(const QString& file, const QString& parameters, const QString& directory);
+    ~PreparedOpen();
+    PreparedOpen(const PreparedOpen&) = delete;
+    PreparedOpen& operator=(const PreparedOpen&) = delete;
+
+    // Opens it as shellOpen does.
+    bool run(QString* failure = nullptr);
+
+private:
+    struct Start;
+    void startWithDesktop(const QString& target, const QString& directory);
+
+    QString m_file;
+    // Why nothing can be opened, when nothing is to be started.
+    QString m_reason;
+    std::unique_ptr<Start> m_start;
+};
 
 // Writes one line to standard error that the file could not be opened, and why; returns
 // that line's text after the program's name ("cannot open "file": reason").

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -136,12 +137,17 @@ SingleInstance::~SingleInstance()
     if (m_serverFd >= 0) {
         delete m_serverNotifier;
         ::close(m_serverFd);
-        // Only the lock's holder listens, so the socket is its own to remove. The lock file
-        // stays: removing it could let two processes lock two different files.
+        // Only the lock's holder listens, so the socket is its own to remove.
         ::unlink(QFile::encodeName(m_basePath + QLatin1String(".socket")).constData());
     }
-    if (m_lockFd >= 0)
+    if (m_lockFd >= 0) {
+        // The holder removes the lock file while it still holds it; a later one that had
+        // opened this file then finds it gone from its path once it gets the lock
+        // (tryLock), and locks the path's new file instead.
+        if (m_holding)
+            ::unlink(QFile::encodeName(m_basePath + QLatin1String(".lock")).constData());
         ::close(m_lockFd);
+    }
 }
 
 SingleInstance::Claim SingleInstance::claim()
@@ -174,22 +180,41 @@ SingleInstance::Claim SingleInstance::claim()
 
 bool SingleInstance::tryLock()
 {
-    if (m_lockFd < 0) {
-        const QString lockPath = m_basePath + QLatin1String(".lock");
-        m_lockFd = ::open(QFile::encodeName(lockPath).constData(),
-            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    const QString lockPath = m_basePath + QLatin1String(".lock");
+    const QByteArray nativePath = QFile::encodeName(lockPath);
+    // Each round that finds the locked file removed by its last holder opens the path anew;
+    // only other starts and ends on the same store make that happen more than once.
+    for (int round = 0; round < 100; ++round) {
         if (m_lockFd < 0) {
-            say(QStringLiteral("cannot open the instance lock %1: %2; a second Solvane on this store "
-                               "would not be noticed")
-                    .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
-            return false;
+            m_lockFd
+                = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+            if (m_lockFd < 0) {
+                say(QStringLiteral("cannot open the instance lock %1: %2; a second Solvane on this "
+                                   "store would not be noticed")
+                        .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+                return false;
+            }
         }
+        int result;
+        do
+            result = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
+        while (result != 0 && errno == EINTR);
+        if (result != 0)
+            return false;
+        struct stat held;
+        struct stat named;
+        if (::fstat(m_lockFd, &held) == 0 && ::lstat(nativePath.constData(), &named) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            m_holding = true;
+            return true;
+        }
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
-    int result;
-    do
-        result = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
-    while (result != 0 && errno == EINTR);
-    return result == 0;
+    say(QStringLiteral("the instance lock %1 is replaced all the time; a second Solvane on this "
+                       "store would not be noticed")
+            .arg(lockPath));
+    return false;
 }
 
 bool SingleInstance::listen()

@@ -13,7 +13,8 @@ class QSocketNotifier;
 // UNIX socket beside it; a later one finds the lock held and asks the holder, through the
 // socket, to show its clock window. Both live in the user's private runtime directory
 // ($XDG_RUNTIME_DIR, or Qt's 0700 fallback in the temporary directory), named after a hash
-// of the store file's canonical path, so that another store runs a clock of its own.
+// of the store file's canonical path, so that another store runs a clock of its own. The
+// holder removes both when it ends; a killed one's are reused by the next.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +54,8 @@ private:
 
     QString m_basePath;
     int m_lockFd = -1;
+    // Whether this process holds the lock, and so removes the lock file at its end.
+    bool m_holding = false;
     int m_serverFd = -1;
     QSocketNotifier* m_serverNotifier = nullptr;
 };

@@ -9,9 +9,10 @@
 # StartupWMClass; without a display it still opens the program at the start minute; and
 # its notification's desktop-entry hint is the installed desktop entry's name, by which
 # GNOME Shell and Plasma find the program's name, icon and notification settings.
+# The entry and the metainfo are translated into each language of the program.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/notifications.sh"
-require xdotool xprop convert import identify cmake desktop-file-validate appstreamcli man
+require xdotool xprop convert import identify cmake desktop-file-validate appstreamcli man readelf
 start_display
 
 prefix="$WORK/prefix"
@@ -25,6 +26,8 @@ for top in "$prefix" "$root/usr"; do
         [ -f "$top/share/solvane/skins/default/$f" ] || fail "$top/share/solvane/skins/default/$f not installed"
     done
     [ ! -e "$top/bin/skins" ] && [ ! -e "$top/lib" ] || fail "data installed outside share/ in $top"
+    # Qt's libraries are where the system keeps them: the program names no search path.
+    ! readelf -d "$top/bin/solvane" | grep -E 'R(UN)?PATH' || fail "$top/bin/solvane carries a library search path"
 done
 share="$prefix/share"
 entry="$share/applications/org.example.solvane.desktop"
@@ -56,6 +59,30 @@ appstreamcli validate --pedantic --no-net "$metainfo" >"$WORK/appstream.log" 2>&
     || fail "appstreamcli validate --pedantic: $(cat "$WORK/appstream.log")"
 man --warnings=w -l -Tutf8 "$share/man/man1/solvane.1.gz" >/dev/null 2>"$WORK/man.log" || fail "man cannot show the page"
 [ ! -s "$WORK/man.log" ] || fail "the manual page has faults: $(cat "$WORK/man.log")"
+# The entry and the metainfo in each language the program speaks (translations/*.ts); the
+# comment and the summary end without a dot and say more than the generic name.
+entry_value() { awk -v key="$1" 'index($0, key "=") == 1 { print substr($0, length(key) + 2) }' "$entry"; }
+summary_of() {
+    local element="summary${1:+ xml:lang=\"$1\"}"
+    awk -v open="<$element>" '{ sub(/^ +/, "") } index($0, open) == 1 { sub(/<\/summary>$/, ""); print substr($0, length(open) + 1) }' "$metainfo"
+}
+languages=$(ls "${SOLVANE_SOURCE_DIR:?}"/translations/solvane_*.ts | sed 's/.*solvane_\(.*\)\.ts$/\1/')
+[ -n "$languages" ] || fail "no translations in $SOLVANE_SOURCE_DIR/translations"
+for language in "" $languages; do
+    suffix="${language:+[$language]}"
+    for key in Name GenericName Comment; do
+        [ -n "$(entry_value "$key$suffix")" ] || fail "the desktop entry has no $key$suffix"
+    done
+    comment=$(entry_value "Comment$suffix")
+    generic=$(entry_value "GenericName$suffix")
+    summary=$(summary_of "$language")
+    [ -n "$summary" ] || fail "the metainfo has no summary for '${language:-C}'"
+    grep -qF "<name${language:+ xml:lang=\"$language\"}>" "$metainfo" || fail "the metainfo has no name for '${language:-C}'"
+    for text in "$comment" "$summary"; do
+        [[ "$text" != *. ]] || fail "'$text' (${language:-C}) ends with a dot"
+        [[ "${text,,}" != *"${generic,,}"* ]] || fail "'$text' (${language:-C}) repeats the generic name '$generic'"
+    done
+done
 grep -qxF 'Exec=solvane' "$entry" || fail "the desktop entry does not start solvane"
 [ "$(sed -n 's/^Icon=//p' "$entry")" = solvane ] || fail "the desktop entry names another icon"
 

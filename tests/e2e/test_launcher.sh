@@ -8,7 +8,10 @@
 # Solvane's environment as it is at the launch: a variable Solvane was started with
 # arrives, DESKTOP_STARTUP_ID, which Qt takes for the window and removes, does not, as
 # when Solvane started programs itself. A launcher killed before the start minute leaves
-# the launch to Solvane's own process, which says so.
+# the launch to Solvane's own process, which says so. In the second before the start
+# minute the launcher is told the launch ahead and opens the program at the minute by
+# itself, so the launch happens while Solvane's process stands still (stopped here); but
+# not once Solvane has ended before the minute.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require_faketime
 start_display
@@ -72,4 +75,45 @@ cat "$WORK/recorded" "$WORK/solvane.log"
 [ "$(grep -c '^argv0:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
 log_says "Solvane: its launcher is not running; \"$BIN/launchrecorder\" is opened by Solvane itself" \
     || fail "solvane did not say that it launched without its launcher"
+# Whether the launcher $1 has set its timer: the open is prepared for the minute.
+launcher_armed() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        [ "$(readlink "$fd")" = "anon_inode:[timerfd]" ] || continue
+        grep -q '^it_value: (0, 0)' "/proc/$1/fdinfo/${fd##*/}" || return 0
+    done
+    return 1
+}
+
+echo "--- prepared in the second before the minute, opened with Solvane stopped"
+rm -f "$SOLVANE_RECORDER_OUT"
+: >"$WORK/solvane.log"
+start_solvane_before_minute 4 <<STORE
+file="$BIN/launchrecorder"
+STORE
+wait_for 10 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
+launcher=$(launcher_of_solvane) || fail "solvane has no launcher"
+wait_for 10 launcher_armed "$launcher" || fail "the launch was not prepared in the second before the minute"
+kill -STOP "$SOLVANE_PID"
+wait_for 10 launched_program_ended || { kill -CONT "$SOLVANE_PID"; fail "nothing was launched while solvane stood still"; }
+kill -CONT "$SOLVANE_PID"
+wait_for 10 solvane_ended || fail "solvane did not end after the launch"
+wait "$SOLVANE_PID" || fail "solvane exited with status $?"
+cat "$WORK/recorded" "$WORK/solvane.log"
+[ "$(grep -c '^argv0:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
+
+echo "--- prepared, then Solvane killed before the minute: nothing is opened"
+rm -f "$SOLVANE_RECORDER_OUT"
+start_solvane_before_minute 4 <<STORE
+file="$BIN/launchrecorder"
+STORE
+wait_for 10 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
+launcher=$(launcher_of_solvane) || fail "solvane has no launcher"
+wait_for 10 launcher_armed "$launcher" || fail "the launch was not prepared in the second before the minute"
+kill -KILL "$SOLVANE_PID"
+wait "$SOLVANE_PID" 2>/dev/null || true
+wait_for 10 process_ended "$launcher" || fail "the launcher outlived solvane killed with -9"
+# Nothing is to happen: past the start minute, by a second.
+sleep "$(awk -v t="$T_REAL" -v now="$(date +%s.%N)" 'BEGIN { d = t + 1 - now; printf "%.3f", (d > 0 ? d : 0) }')"
+[ ! -e "$SOLVANE_RECORDER_OUT" ] || fail "the prepared program was opened though solvane had ended: $(cat "$SOLVANE_RECORDER_OUT")"
 echo "PASS"

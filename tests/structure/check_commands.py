@@ -78,6 +78,8 @@ INSTALLERS = [
     ("fuzz/", ["scripts/test.sh"]),
     ("scripts/", ["scripts/test.sh"]),
     (".ci/", ["scripts/test.sh"]),
+    # The package's own test, run by the suite's package check.
+    ("debian/", ["scripts/test.sh"]),
     ("", ["scripts/run.sh"]),
 ]
 # A CMake find_program that is not REQUIRED is for a check the suite runs (clang-format

@@ -38,6 +38,14 @@ public:
     // Records the launch and answers launchFailure.
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
+    // Records the prepared open and its instant; nothing is opened by it (no time passes by
+    // itself here): the tick's shellExecute then records the launch.
+    void prepareShellExecute(const QString& file, const QString& parameters, const QString& directory,
+        const QDateTime& at) override
+    {
+        prepared.append({ { file, parameters, directory }, at });
+    }
+    void cancelPreparedOpen() override { ++preparedCancels; }
     // Records the notification and gives it the next id, when notificationService is set;
     // a test answers one of its actions through answer().
     quint32 notify(const Notification& notification) override;
@@ -75,6 +83,12 @@ public:
     // The alarm made last (the clock window's launch watch), while it exists.
     ManualWallClockAlarm* alarm = nullptr;
     QList<int> endDeadlines;
+    struct PreparedLaunch {
+        Launch launch;
+        QDateTime at;
+    };
+    QList<PreparedLaunch> prepared;
+    int preparedCancels = 0;
     // Folders whose file system does not answer.
     QStringList silentPaths;
     QString programDir;

@@ -51,6 +51,9 @@ private Q_SLOTS:
     void badStartTimeIsReportedOnce_data();
     void badStartTimeIsReportedOnce();
     void launchReadsTheStoreAtTheMatch();
+    void secondBeforeTheMinutePreparesTheLaunch_data();
+    void secondBeforeTheMinutePreparesTheLaunch();
+    void preparedLaunchIsDroppedByAChange();
     void unreadableProgramLineIsReportedOnce();
     void launchOnceThenTheApplicationEnds();
     void closeEndsTheApplication();
@@ -465,6 +468,84 @@ void TestClockWindow::launchReadsTheStoreAtTheMatch()
     QCOMPARE(launch.parameters, QStringLiteral("\"a b\""));
     QCOMPARE(launch.directory, QStringLiteral("/tmp/work dir"));
     QCOMPARE(launch.showCommand, 5);
+}
+
+void TestClockWindow::secondBeforeTheMinutePreparesTheLaunch_data()
+{
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<QDateTime>("clock");
+    // The instant prepared for; none when that tick prepares nothing.
+    QTest::addColumn<QDateTime>("at");
+    const QDate day(2026, 12, 18);
+    QTest::newRow("07:29:59") << "7"
+                              << "30" << QDateTime(day, QTime(7, 29, 59, 400))
+                              << QDateTime(day, QTime(7, 30));
+    QTest::newRow("into the next hour")
+        << "08"
+        << "00" << QDateTime(day, QTime(7, 59, 59)) << QDateTime(day, QTime(8, 0));
+    QTest::newRow("into the next day")
+        << "0"
+        << "0" << QDateTime(day, QTime(23, 59, 59)) << QDateTime(day.addDays(1), QTime(0, 0));
+    QTest::newRow("07:29:58") << "07"
+                              << "30" << QDateTime(day, QTime(7, 29, 58)) << QDateTime();
+    QTest::newRow("another minute's 59th second") << "07"
+                                                  << "30" << QDateTime(day, QTime(7, 28, 59)) << QDateTime();
+    QTest::newRow("no time of day") << "24"
+                                    << "00" << QDateTime(day, QTime(23, 59, 59)) << QDateTime();
+}
+
+void TestClockWindow::secondBeforeTheMinutePreparesTheLaunch()
+{
+    QFETCH(QString, hour);
+    QFETCH(QString, minute);
+    QFETCH(QDateTime, clock);
+    QFETCH(QDateTime, at);
+    m_config->writeStore(QStringLiteral("[Options]\nhour=\"%1\"\nmin=\"%2\"\nfile=\"/usr/bin/recorder\"\n"
+                                        "params=\"a b\"\ndir=\"/tmp/work dir\"\n")
+                             .arg(hour, minute)
+                             .toUtf8());
+    auto form = createWindow();
+    (*m_platform)->now = clock;
+    tick(*form);
+    QVERIFY((*m_platform)->launches.isEmpty());
+    QVERIFY((*m_platform)->errors.isEmpty());
+    if (!at.isValid()) {
+        QVERIFY((*m_platform)->prepared.isEmpty());
+        return;
+    }
+    QCOMPARE((*m_platform)->prepared.size(), 1);
+    const auto prepared = (*m_platform)->prepared.first();
+    QCOMPARE(prepared.at, at);
+    // What the minute's tick then asks for, so that it takes the prepared open.
+    (*m_platform)->now = at;
+    tick(*form);
+    QCOMPARE((*m_platform)->launches.size(), 1);
+    const auto launch = (*m_platform)->launches.first();
+    QCOMPARE(prepared.launch.file, launch.file);
+    QCOMPARE(prepared.launch.parameters, launch.parameters);
+    QCOMPARE(prepared.launch.directory, launch.directory);
+    QCOMPARE(launch.parameters, QStringLiteral("\"a b\""));
+}
+
+void TestClockWindow::preparedLaunchIsDroppedByAChange()
+{
+    m_config->writeStore("[Options]\nhour=\"7\"\nmin=\"30\"\n");
+    auto form = createWindow();
+    form->show();
+    setClock(QTime(7, 29, 59));
+    tick(*form);
+    QCOMPARE((*m_platform)->prepared.size(), 1);
+    const int cancels = (*m_platform)->preparedCancels;
+    // The Options dialog's close sets both.
+    form->schedule().setProgram(QStringLiteral("/bin/true"), QString());
+    QVERIFY((*m_platform)->preparedCancels > cancels);
+    const int afterProgram = (*m_platform)->preparedCancels;
+    form->schedule().setStartTime(QStringLiteral("07"), QStringLiteral("30"));
+    QVERIFY((*m_platform)->preparedCancels > afterProgram);
+    const int afterStartTime = (*m_platform)->preparedCancels;
+    form->close();
+    QVERIFY((*m_platform)->preparedCancels > afterStartTime);
 }
 
 void TestClockWindow::unreadableProgramLineIsReportedOnce()

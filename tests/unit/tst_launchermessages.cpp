@@ -28,6 +28,14 @@ LauncherMessage request(const QString& file, const QString& parameters, const QS
     return message;
 }
 
+LauncherMessage prepared(qint64 at)
+{
+    LauncherMessage message = request("/usr/bin/prog", "\"a b\"", "/home/u");
+    message.kind = Kind::Prepare;
+    message.at = at;
+    return message;
+}
+
 LauncherMessage answer(quint32 id, const QString& failure)
 {
     LauncherMessage message;
@@ -104,6 +112,9 @@ void TestLauncherMessages::roundTrip_data()
         4294967295u, QString::fromUtf8("cannot open \"/x\n\": no such file — ünïcode"));
     QTest::newRow("taken") << receipt(Kind::Taken, 3);
     QTest::newRow("abandoned") << receipt(Kind::Abandoned, 0);
+    QTest::newRow("prepare") << prepared(1797672000000);
+    QTest::newRow("prepare before the epoch") << prepared(-1);
+    QTest::newRow("cancel") << receipt(Kind::Cancel, 9);
 }
 
 void TestLauncherMessages::roundTrip()
@@ -125,6 +136,7 @@ void TestLauncherMessages::roundTrip()
     QCOMPARE(read->environment, message.environment);
     QCOMPARE(read->failureSummary, message.failureSummary);
     QCOMPARE(read->failure, message.failure);
+    QCOMPARE(read->at, message.at);
     QVERIFY(*read == message);
     QVERIFY(stream.isEmpty());
 }
@@ -179,6 +191,10 @@ void TestLauncherMessages::brokenStream_data()
         << framed([](QDataStream& out) { out << quint8(2) << quint32(1); });
     QTest::newRow("request cut short")
         << framed([](QDataStream& out) { out << quint8(1) << quint32(1) << QStringLiteral("file"); });
+    QTest::newRow("prepare without its instant") << framed([](QDataStream& out) {
+        out << quint8(5) << quint32(1) << QStringLiteral("f") << QStringLiteral("p") << QStringLiteral("d")
+            << quint32(0) << QStringLiteral("s");
+    });
     QTest::newRow("byte left over") << framed(
         [](QDataStream& out) { out << quint8(3) << quint32(1) << quint8(0); });
     QTest::newRow("text of odd length") << framed([](QDataStream& out) {

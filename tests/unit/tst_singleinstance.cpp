@@ -10,12 +10,14 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <thread>
 
 #include <csignal>
@@ -38,6 +40,9 @@ private Q_SLOTS:
     void laterOneOnTheStoreHandsOver();
     void otherStoreRunsItsOwn();
     void killedHolderDoesNotBlock();
+    void endedHolderLeavesNothing_data();
+    void endedHolderLeavesNothing();
+    void laterOneLocksTheNewFileAfterTheEnd();
     void silentHolderIsNotDoubled();
     void withoutRuntimeDirectory();
     void unsuitableFallbackRunsUnguarded();
@@ -186,6 +191,81 @@ void TestSingleInstance::killedHolderDoesNotBlock()
     // And the new one answers on a socket of its own.
     QCOMPARE(claimElsewhere(m_config->storePath()), SingleInstance::Claim::HandedOver);
     QCOMPARE(shown.count(), 1);
+}
+
+void TestSingleInstance::endedHolderLeavesNothing_data()
+{
+    QTest::addColumn<bool>("withoutVariable");
+    QTest::newRow("runtime directory") << false;
+    QTest::newRow("without XDG_RUNTIME_DIR, in the fallback") << true;
+}
+
+void TestSingleInstance::endedHolderLeavesNothing()
+{
+    QFETCH(bool, withoutVariable);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+    if (withoutVariable)
+        m_runtimeVariable->set(std::nullopt);
+    QString directory;
+    {
+        SingleInstance first(m_config->storePath());
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        directory = QFileInfo(first.basePath()).path();
+        QVERIFY(QFileInfo::exists(first.basePath() + ".lock"));
+        QVERIFY(QFileInfo::exists(first.basePath() + ".socket"));
+        // One that only handed over removes nothing of the holder's.
+        QCOMPARE(claimElsewhere(m_config->storePath()), SingleInstance::Claim::HandedOver);
+        QVERIFY(QFileInfo::exists(first.basePath() + ".lock"));
+    }
+    QCOMPARE(directory.startsWith(temp.path()), withoutVariable);
+    QCOMPARE(QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList());
+}
+
+void TestSingleInstance::laterOneLocksTheNewFileAfterTheEnd()
+{
+    // A later start opens the lock file while the holder still runs; the holder ends and
+    // removes the file; the later one's lock on the removed file would guard nothing, so
+    // it must hold the file now at the path, which a third start then finds locked.
+    auto first = std::make_unique<SingleInstance>(m_config->storePath());
+    QCOMPARE(first->claim(), SingleInstance::Claim::First);
+    const QString lock = first->basePath() + ".lock";
+    std::atomic<SingleInstance::Claim> claim = SingleInstance::Claim::Unguarded;
+    std::atomic<bool> release = false;
+    // A QThread, in which the later one's socket notifier can be made.
+    std::unique_ptr<QThread> later(QThread::create([&] {
+        SingleInstance instance(m_config->storePath());
+        claim = instance.claim();
+        while (!release)
+            QThread::msleep(5);
+    }));
+    later->start();
+    // No event loop runs here, so the first does not answer while the later one asks; the
+    // later one's descriptor on the lock file shows that it has opened it.
+    const auto lockDescriptors = [&lock] {
+        int count = 0;
+        for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System))
+            count += fd.symLinkTarget() == lock;
+        return count;
+    };
+    QDeadlineTimer opened(5000);
+    while (lockDescriptors() < 2 && !opened.hasExpired())
+        QThread::msleep(5);
+    QCOMPARE(lockDescriptors(), 2);
+    first.reset();
+    QDeadlineTimer claimed(SingleInstance::ClaimMsecs * 2);
+    while (claim == SingleInstance::Claim::Unguarded && !claimed.hasExpired())
+        QThread::msleep(5);
+    const int fd = open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const bool lockedForOthers = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0)
+        close(fd);
+    release = true;
+    QVERIFY(later->wait(5000));
+    QCOMPARE(claim.load(), SingleInstance::Claim::First);
+    QVERIFY2(lockedForOthers, "the later one holds a lock file that is no longer at its path");
 }
 
 void TestSingleInstance::silentHolderIsNotDoubled()
