@@ -8,7 +8,8 @@
 #   atspi_probe.py act ROLE NAME ACTION   runs the action of the object of that role and name
 #   atspi_probe.py objects        every object below each window: the window's name, its
 #                                 role, the object's role, name, actions (comma-separated)
-#                                 and "showing" when it reports so; tab-separated
+#                                 and "showing" when it reports so; tab-separated. A
+#                                 list's items (folder and file names) are left out.
 # Exits 1 when Solvane is not on the accessibility bus (yet).
 import sys
 
@@ -27,12 +28,14 @@ def application():
     return None
 
 
-def walk(obj, depth=0):
+def walk(obj, depth=0, leaves=()):
     if obj is None or depth > 40:
         return
     yield obj
+    if obj.getRole() in leaves:
+        return
     for i in range(obj.childCount):
-        yield from walk(obj.getChildAtIndex(i), depth + 1)
+        yield from walk(obj.getChildAtIndex(i), depth + 1, leaves)
 
 
 def main():
@@ -56,7 +59,7 @@ def main():
             window = app.getChildAtIndex(i)
             if window is None:
                 continue
-            for obj in walk(window):
+            for obj in walk(window, leaves=(pyatspi.ROLE_LIST,)):
                 try:
                     action = obj.queryAction()
                     actions = ",".join(action.getName(k) for k in range(action.nActions))
