@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"
+#include "platform/TrayItem.h"
 #include "platform/widgets/ControlAccessible.h"
 #include "platform/widgets/FocusCues.h"
 #include "platform/widgets/PaletteColor.h"
@@ -158,12 +159,14 @@ void TForm1::setFontPixelSize(int pixels)
 }
 
 // Each step's error goes to the error report and the later steps still run, so the
-// start time is always padded and shown and the tray icon always prepared. A text is
+// start time is always padded and shown. A text is
 // reported once for the whole start-up, the Options dialog's load included.
 void TForm1::FormCreate()
 {
     const SettingsReader read(Reader::ClockWindow, &m_startUpReports);
     read.run([] { Settings = new TRegIniFile(StoreName); });
+    // A file that is there but is not read would give the defaults in silence.
+    read.run([] { Settings->checkReadable(); });
     read.run([this, &read] {
         // With nothing stored the line shows the hint of Prog, in the user's language: the
         // same text as Prog's tooltip, so it shares that translation. Only shown, never stored.
@@ -189,23 +192,59 @@ void TForm1::FormCreate()
             appearanceTargets(), [&read] { return read.text(TextColor); },
             [&read] { return read.text(BackColor); });
     });
-    runReported([this] {
-        TrayIconData = new QSystemTrayIcon(windowIcon(), this);
-        TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));
-        // Hosts that draw the menu themselves show only an exported one; the others leave
-        // it to FormMouseMove.
-        exportTrayMenu(TrayIconData, PopupMenu1);
-        // Queued: the menu's handlers may remove the icon, and with it the XEmbed tray's
-        // widget whose press handler reports the activation. A host's D-Bus request is
-        // answered at once too, before the menu runs its loop.
-        connect(
-            TrayIconData, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                runReported(
-                    [this, reason] { FormMouseMove(Qt::NoModifier, trayNotificationCode(reason), 0); });
-            },
-            Qt::QueuedConnection);
-    });
+}
+
+// Qt decides at the first icon made whether it speaks to a StatusNotifierItem host or to
+// an XEmbed tray, and keeps to that for the process's life. Made at the first hide that
+// finds a tray, the icon is of the kind there, also when the panel came up after Solvane.
+// Qt keeps to its first kind of icon in the later ones too: where the first hide found an
+// XEmbed tray and only a StatusNotifierItem host is there now, the platform's own item
+// shows instead.
+const char* TForm1::showTrayIcon()
+{
+    const SystemTrays trays = platform().systemTrays();
+    if (!trays.any())
+        return "no system tray is available";
+    if (!TrayIconData)
+        createTrayIcon();
+    if (m_trayIconIsItem ? trays.statusNotifierHost : trays.xembedTray) {
+        TrayIconData->show();
+        return nullptr;
+    }
+    if (!m_trayIconIsItem && trays.statusNotifierHost) {
+        if (!m_ownTrayItem) {
+            m_ownTrayItem = platform().createTrayItem(
+                windowIcon(), QString::fromLatin1(ApplicationTitle), PopupMenu1, this);
+            if (m_ownTrayItem)
+                connect(
+                    m_ownTrayItem, &TrayItem::activated, this, &TForm1::trayActivated, Qt::QueuedConnection);
+        }
+        if (m_ownTrayItem) {
+            m_ownTrayItem->show();
+            if (m_ownTrayItem->isVisible())
+                return nullptr;
+        }
+    }
+    return "the system tray there now takes no icon of the kind made for the one there before, "
+           "until Solvane is started again";
+}
+
+void TForm1::createTrayIcon()
+{
+    TrayIconData = new QSystemTrayIcon(windowIcon(), this);
+    TrayIconData->setToolTip(QString::fromLatin1(ApplicationTitle));
+    // Hosts that draw the menu themselves show only an exported one; the others leave
+    // it to FormMouseMove.
+    m_trayIconIsItem = exportTrayMenu(TrayIconData, PopupMenu1);
+    // Queued: the menu's handlers may remove the icon, and with it the XEmbed tray's
+    // widget whose press handler reports the activation. A host's D-Bus request is
+    // answered at once too, before the menu runs its loop.
+    connect(TrayIconData, &QSystemTrayIcon::activated, this, &TForm1::trayActivated, Qt::QueuedConnection);
+}
+
+void TForm1::trayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    runReported([this, reason] { FormMouseMove(Qt::NoModifier, trayNotificationCode(reason), 0); });
 }
 
 void TForm1::FormDestroy()
@@ -378,14 +417,13 @@ void TForm1::FormMouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 
 void TForm1::Image2Click()
 {
-    if (!TrayIconData || !platform().systemTrayAvailable()) {
+    if (const char* why = showTrayIcon()) {
         // Nothing would bring a hidden window back.
-        std::fprintf(stderr, "%s: no system tray is available, so the window stays shown\n",
-            qPrintable(QCoreApplication::applicationName()));
+        std::fprintf(stderr, "%s: %s, so the window stays shown\n",
+            qPrintable(QCoreApplication::applicationName()), why);
         std::fflush(stderr);
         return;
     }
-    TrayIconData->show();
     hide();
 }
 
@@ -425,6 +463,8 @@ void TForm1::removeTrayIcon()
 {
     if (TrayIconData)
         TrayIconData->hide();
+    if (m_ownTrayItem)
+        m_ownTrayItem->hide();
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -16,16 +16,17 @@
 #include <QColor>
 #include <QPoint>
 #include <QSet>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 class LaunchWatchdog;
 class MissedMinute;
 struct OptionsTargets;
 class QMenu;
-class QSystemTrayIcon;
 class Schedule;
 class SecondTicker;
 class TRegIniFile;
+class TrayItem;
 
 // The clock window: the application's main window. It shows the current time, the
 // start time and the program line, and at the first tick of the start minute opens
@@ -45,6 +46,7 @@ public:
     SecondTicker* Timer1 = nullptr;
     // The tray menu with the layout's Maximize1, N1, About1 and Close1.
     QMenu* PopupMenu1 = nullptr;
+    // Made at the first hide that finds a tray; none before.
     QSystemTrayIcon* TrayIconData = nullptr;
 
     // The controls that ApplyAppearance paints.
@@ -105,6 +107,11 @@ protected:
 private:
     void connectChrome();
     void removeTrayIcon();
+    // Shows the tray icon, made when there is none yet and a tray is there; returns why no
+    // tray there now shows it, or nothing when one does.
+    const char* showTrayIcon();
+    void createTrayIcon();
+    void trayActivated(QSystemTrayIcon::ActivationReason reason);
     // Steps 5 to 7 of the tick: reads the program line from the store and launches it, once
     // for the whole run (the tick or the launch watch); false when the other one has.
     bool launchProgram(const TRegIniFile& store);
@@ -129,6 +136,12 @@ private:
     ReportedTexts m_startUpReports;
     bool m_closed = false;
     bool m_created = false;
+    // Whether TrayIconData is a StatusNotifierItem (it exports the menu), which only such
+    // a host shows; otherwise only an XEmbed tray shows it.
+    bool m_trayIconIsItem = false;
+    // The platform's own icon for a StatusNotifierItem host, where TrayIconData, made for
+    // an XEmbed tray, cannot show; made when first needed.
+    TrayItem* m_ownTrayItem = nullptr;
     // The locale's time separator, read once: it does not change while the program runs.
     QChar m_timeSeparator;
 };

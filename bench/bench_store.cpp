@@ -5,7 +5,10 @@
 // one (25 000 unknown lines around [Options]): a read that parses the file (the first one
 // after a change), a read of the unchanged file, the launch's three reads at the start
 // tick ("dir", "params", "file"), the same right after a hand edit, and the Options
-// dialog's ten writes on close, with new values and with the values the file holds.
+// dialog's ten writes on close, with new values and with the values the file holds, and
+// its first close on a store of an older version that lacks seven of the ten values (seven
+// rewrites), beside the floor of that close: writing the file seven times as the store
+// writes it (a temporary file, fsync, rename, fsync of the directory).
 // Before the reads the store is left alone for a few seconds, as it is at a launch.
 //   bench_store [ROUNDS]   (default 200)
 #include "platform/store/RegIniFile.h"
@@ -13,9 +16,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,6 +48,45 @@ QByteArray largeStore()
         return out;
     };
     return unknown("Before") + smallStore() + unknown("After");
+}
+
+// The store as an older version left it: no dialog position, no params, dir, colours or skin.
+QByteArray olderStore(QByteArray content)
+{
+    for (const char* line : { "params=\"notes.txt\"\n", "dir=\"/tmp\"\n", "TextColor=\"Aqua\"\n",
+             "BackColor=\"Navy\"\n", "skindir=\"/usr/local/lib/solvane/skins/ocean\"\n" })
+        content.replace(line, "");
+    return content;
+}
+
+// Replaces the file with the bytes as the store does; false on a failure.
+bool replaceAsTheStoreDoes(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".bench.tmp";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok && ::rename(temporary.constData(), target.constData()) == 0;
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
+    ok = ok && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    return ok;
+}
+
+// 10 MB of lines of about 20 bytes in [Options] itself, the section the program reads:
+// the most key lines its index can have to hold.
+QByteArray shortLineStore()
+{
+    QByteArray out = smallStore();
+    const qsizetype mainForm = out.indexOf("[MainForm]");
+    out = out.sliced(mainForm) + out.first(mainForm);
+    for (int i = 0; out.size() < 10 * 1000 * 1000; ++i)
+        out += "k" + QByteArray::number(i).rightJustified(7, '0') + "=\"v" + QByteArray::number(i % 97)
+            + "\"\n";
+    return out;
 }
 
 double msSince(Clock::time_point start)
@@ -145,6 +190,34 @@ std::vector<Figures> measure(const QString& path, const QByteArray& content, int
     }
     out.push_back(figures(changedClose));
     out.push_back(figures(sameClose));
+
+    // The first close on an older store: the stored start time and program, seven new values.
+    const QByteArray older = olderStore(content);
+    std::vector<double> firstClose, floor;
+    for (int i = 0; i < std::max(3, rounds / 40); ++i) {
+        writeFile(older);
+        sink = sink + store.ReadString(Options, QStringLiteral("hour"), QString()).size();
+        const auto start = Clock::now();
+        store.WriteInteger(QStringLiteral("Optionsform"), QStringLiteral("Left"), 100);
+        store.WriteInteger(QStringLiteral("Optionsform"), QStringLiteral("Top"), 200);
+        store.WriteString(Options, QStringLiteral("file"), QStringLiteral("/usr/bin/true"));
+        store.WriteString(Options, QStringLiteral("params"), QStringLiteral("notes.txt"));
+        store.WriteString(Options, QStringLiteral("dir"), QStringLiteral("/tmp"));
+        store.WriteString(Options, QStringLiteral("hour"), QStringLiteral("7"));
+        store.WriteString(Options, QStringLiteral("min"), QStringLiteral("30"));
+        store.WriteString(Options, QStringLiteral("BackColor"), QStringLiteral("Navy"));
+        store.WriteString(Options, QStringLiteral("TextColor"), QStringLiteral("Aqua"));
+        store.WriteString(Options, QStringLiteral("skindir"), QStringLiteral("/skins/ocean"));
+        firstClose.push_back(msSince(start));
+        const auto floorStart = Clock::now();
+        for (int k = 0; k < 7; ++k) {
+            if (!replaceAsTheStoreDoes(path, older))
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        }
+        floor.push_back(msSince(floorStart));
+    }
+    out.push_back(figures(firstClose));
+    out.push_back(figures(floor));
     return out;
 }
 
@@ -155,9 +228,10 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(20, std::atoi(argv[1])) : 200;
     const QByteArray small = smallStore();
     const QByteArray large = largeStore();
-    std::vector<Figures> results[2];
+    const QByteArray shortLines = shortLineStore();
+    std::vector<Figures> results[3];
     int column = 0;
-    for (const QByteArray* content : { &small, &large }) {
+    for (const QByteArray* content : { &small, &large, &shortLines }) {
         QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         results[column++] = measure(config.path() + QLatin1String("/quorvel.ini"), *content, rounds);
@@ -170,14 +244,19 @@ int main(int argc, char** argv)
         "the launch's three reads right after a hand edit",
         "the Options dialog's close, ten new values",
         "the Options dialog's close, the values the file holds",
+        "the first close on an older store, seven values new",
+        "writing the file seven times (that close's floor)",
     };
     std::printf("Settings store, ms (median / max; %d rounds of reads)\n", rounds);
-    std::printf("%-56s | small store, %lld lines, %.1f kB | large store, %lld lines, %.1f MB\n", "",
-        static_cast<long long>(small.count('\n')), small.size() / 1e3,
-        static_cast<long long>(large.count('\n')), large.size() / 1e6);
+    std::printf("%-56s | small store, %lld lines, %.1f kB | large store, %lld lines, %.1f MB | short lines "
+                "in [Options], %lld lines, %.1f MB\n",
+        "", static_cast<long long>(small.count('\n')), small.size() / 1e3,
+        static_cast<long long>(large.count('\n')), large.size() / 1e6,
+        static_cast<long long>(shortLines.count('\n')), shortLines.size() / 1e6);
     for (size_t r = 0; r < std::size(rows); ++r) {
-        std::printf("%-56s | %9.4f / %9.4f | %9.4f / %9.4f\n", rows[r], results[0][r].median,
-            results[0][r].max, results[1][r].median, results[1][r].max);
+        std::printf("%-56s | %9.4f / %9.4f | %9.4f / %9.4f | %9.4f / %9.4f\n", rows[r], results[0][r].median,
+            results[0][r].max, results[1][r].median, results[1][r].max, results[2][r].median,
+            results[2][r].max);
     }
     return 0;
 }

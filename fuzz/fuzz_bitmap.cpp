@@ -3,7 +3,8 @@
 
 // The skin bitmap check and loader on any file content, under a memory limit (run.sh
 // passes -rss_limit_mb and -malloc_limit_mb): a picture that loads passed the header
-// check and stays within the size bound.
+// check and stays within the size bound; the sample of its corners, read as the skin
+// reads the pixels it shows, has their colours.
 
 #include "platform/image/BmpCheck.h"
 
@@ -32,5 +33,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<QImage> image = loadSkinBitmap(path);
     if (image && (!plausible || image->width() > MaxBitmapSide || image->height() > MaxBitmapSide))
         std::abort();
+
+    const std::optional<BmpLayout> layout
+        = bmpLayout(bytes.first(qMin<qsizetype>(bytes.size(), BmpHeadBytes)), qint64(size));
+    if (!layout)
+        return 0;
+    const QList<int> columns { layout->size.width() - 1, 0 };
+    const QList<int> rows { 0, layout->size.height() - 1 };
+    std::optional<QImage> sample;
+    if (layout->compressed) {
+        sample = bmpRleSample(bytes, *layout, columns, rows);
+    } else {
+        QByteArray rowBytes;
+        for (const int row : rows) {
+            const FileRange range = layout->rowRange(row, 0, layout->size.width() - 1);
+            rowBytes += bytes.sliced(range.offset, range.length).toByteArray();
+        }
+        sample = bmpSample(
+            bytes.first(qMin<qsizetype>(bytes.size(), BmpHeadBytes)), *layout, columns, rows, rowBytes);
+    }
+    // An uncompressed picture that loads has a sample of the same colours; a compressed
+    // one may be cut short, whose pixels Qt leaves to the first colour as the sample does.
+    if (image && sample && !layout->compressed)
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                if (sample->pixel(c, r) != image->pixel(columns.at(c), rows.at(r)))
+                    std::abort();
     return 0;
 }

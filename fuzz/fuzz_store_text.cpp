@@ -6,7 +6,8 @@
 // - every other value reads as before;
 // - the edit changes at most what follows the "=" of one line (ended by LF, CRLF or CR),
 //   or only inserts a line;
-// - a well-formed value survives quoting and unquoting.
+// - a well-formed value survives quoting and unquoting;
+// - the kept text with its index, edited in place, reads as the edited text parsed afresh.
 
 #include "platform/store/IniText.h"
 
@@ -108,6 +109,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             check(sameLookup(IniText::findValue(text, s, k), IniText::findValue(after, s, k)));
         }
+    }
+
+    // The edit applied in place, to a parse that has been asked before (so its index of
+    // the sections asked for is kept and moved), then a second edit on top.
+    IniText::Parsed kept { QByteArray(text.data(), text.size()) };
+    for (const QString& s : names)
+        (void)kept.find(s, key);
+    kept.apply(kept.change(section, key, value));
+    check(kept.text() == after);
+    const QString second = value + QLatin1Char('2');
+    const IniText::Edit again = IniText::setValue(after, names.front(), key, second);
+    kept.apply(kept.change(names.front(), key, second));
+    check(kept.text() == again.text.value_or(after));
+    const IniText::Parsed fresh { kept.text() };
+    for (const QString& s : names) {
+        for (const QString& k : names)
+            check(sameLookup(kept.find(s, k), fresh.find(s, k)));
     }
 
     // Outside one line's value, the edit only inserts.

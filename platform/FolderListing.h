@@ -31,7 +31,14 @@ struct FolderListing {
     QList<FolderEntry> entries;
 };
 
-// The first bytes of a regular file and its size.
+// A part of a file: length bytes from offset.
+struct FileRange {
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+// The first bytes of a regular file (or the bytes of its ranges, one after the other) and
+// its size.
 struct FileContents {
     QByteArray bytes;
     qint64 size = 0;

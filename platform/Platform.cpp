@@ -76,3 +76,21 @@ std::optional<QList<FileContents>> Platform::readRegularFiles(
     }
     return files;
 }
+
+std::optional<QList<FileContents>> Platform::readFileRanges(
+    const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const
+{
+    Q_UNUSED(msecs);
+    QList<FileContents> files;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QFile file(paths.at(i));
+        if (!QFileInfo(paths.at(i)).isFile() || !file.open(QIODevice::ReadOnly))
+            break;
+        FileContents contents { {}, file.size() };
+        for (const FileRange& range : ranges.value(i))
+            if (file.seek(range.offset))
+                contents.bytes += file.read(range.length);
+        files.append(contents);
+    }
+    return files;
+}

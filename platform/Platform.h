@@ -16,8 +16,11 @@
 #include <QTime>
 #include <utility>
 
+class QIcon;
+class QMenu;
 class QObject;
 class SecondTicker;
+class TrayItem;
 
 // A desktop notification: a summary line, a body of plain text and the actions offered,
 // each a key of our own and the label the user sees.
@@ -29,6 +32,16 @@ struct Notification {
     bool resident = false;
     // Called from the event loop with the key of the action the user chose.
     std::function<void(const QString& key)> onAction;
+};
+
+// The notification areas (system trays) by the protocol an icon reaches them with: a
+// StatusNotifierItem host on the session bus, or the screen's XEmbed tray manager. Qt
+// makes a tray icon for one of them, the first if it is there when the icon is made, and
+// that icon shows in that kind of tray only. A system with one kind of tray sets both.
+struct SystemTrays {
+    bool statusNotifierHost = false;
+    bool xembedTray = false;
+    bool any() const { return statusNotifierHost || xembedTray; }
 };
 
 // What the system needs of its platform beyond Qt's widgets: the clock, the shell,
@@ -106,8 +119,21 @@ public:
     // The directory of the program file, ending in '/'.
     virtual QString programDirectory() const = 0;
 
-    // Whether a notification area (a system tray) is there to show an icon in.
-    virtual bool systemTrayAvailable() const = 0;
+    // The notification areas (system trays) there now, asked anew at each call: a panel
+    // may come up after Solvane or go away.
+    virtual SystemTrays systemTrays() const = 0;
+
+    // A tray icon of the platform's own that a StatusNotifierItem host shows, owned by the
+    // parent, hidden: for when Qt's icons speak XEmbed (the first hide found an XEmbed
+    // tray) and only such a host is there now. None where the platform has no such icon.
+    virtual TrayItem* createTrayItem(const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent)
+    {
+        Q_UNUSED(icon);
+        Q_UNUSED(toolTip);
+        Q_UNUSED(menu);
+        Q_UNUSED(parent);
+        return nullptr;
+    }
 
     // The entries of a folder the user named (an absolute path), as the file-choosing
     // controls list them. A folder on a file system that has not answered within msecs
@@ -120,6 +146,10 @@ public:
     // reads them in place.
     virtual std::optional<QList<FileContents>> readRegularFiles(
         const QStringList& paths, qint64 maxBytes, int msecs) const;
+    // The same, reading of each file (paths[i]) its ranges (ranges[i]) only: their bytes one
+    // after the other, fewer where a range runs past the file's end.
+    virtual std::optional<QList<FileContents>> readFileRanges(
+        const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const;
 };
 
 // The one accessor through which the system reaches its platform.

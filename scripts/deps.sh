@@ -2,10 +2,15 @@
 # SPDX-FileCopyrightText: The Solvane developers
 
 # Installs the Debian packages named in its arguments that are not installed yet,
-# saying which; does nothing when all are there. Sourced by run.sh and test.sh.
+# saying which; does nothing when all are there. With --no-install-recommends first, it
+# leaves out what they only recommend. Sourced by run.sh and test.sh.
 install_missing() {
-    local missing=()
+    local missing=() apt_options=()
     local pkg
+    if [ "${1:-}" = --no-install-recommends ]; then
+        apt_options=(--no-install-recommends)
+        shift
+    fi
     for pkg in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
             missing+=("$pkg")
@@ -25,7 +30,7 @@ install_missing() {
     fi
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update -qq </dev/null || return 1
-    "${sudo[@]}" apt-get install -y -q "${missing[@]}" </dev/null || return 1
+    "${sudo[@]}" apt-get install -y -q "${apt_options[@]}" "${missing[@]}" </dev/null || return 1
 }
 
 # What building Solvane needs beyond a C++ compiler and make: the Build-Depends of its
@@ -36,6 +41,8 @@ BUILD_DEPENDS_PACKAGES=(cmake qt6-base-dev qt6-base-dev-tools libgl-dev)
 BUILD_DEPENDS_PACKAGES+=(qt6-l10n-tools qt6-tools-dev)
 # The icon sizes are rendered from its SVG with rsvg-convert.
 BUILD_DEPENDS_PACKAGES+=(librsvg2-bin)
+# libxcb's headers: the check for the screen's XEmbed tray asks the X server itself.
+BUILD_DEPENDS_PACKAGES+=(libxcb1-dev)
 # What building and running Solvane needs: the compiler, make, the above, and what the
 # program needs at run time: Qt's platform plugins, a font, xdg-utils for documents and
 # addresses.
@@ -66,6 +73,12 @@ TEST_PACKAGES+=(dunst faketime systemd)
 # Xfce's panel, a real StatusNotifierItem host that shows an item's exported menu, and
 # xfconfd, from which it reads its settings.
 TEST_PACKAGES+=(xfce4-panel xfconf)
+# Two more real trays: lxqt-panel, whose Status Notifier plugin speaks StatusNotifierItem
+# alone (the check of Solvane started before the panel), and MATE's panel, whose
+# notification area speaks both protocols. Installed without what they only recommend:
+# lxqt-panel's recommendations are 88 more packages (20 MB), a session and a
+# notification daemon among them, which the checks need not.
+TRAY_PACKAGES=(lxqt-panel mate-panel)
 # The memory checker of the bitmap test, and every locale, for the time separator table.
 TEST_PACKAGES+=(valgrind locales-all)
 # A headless Wayland compositor; checks of the desktop entry, metainfo and manual page;

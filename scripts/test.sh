@@ -13,6 +13,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # which it can tell only of installed packages.
 install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
     "${BENCH_PACKAGES[@]}"
+install_missing --no-install-recommends "${TRAY_PACKAGES[@]}"
 BUILD="${SOLVANE_BUILD_DIR:-$ROOT/build}"
 mkdir -p "$BUILD"
 

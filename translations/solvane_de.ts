@@ -30,6 +30,10 @@
         <source>The skin directory &quot;%1&quot; does not answer; the built-in pictures are shown</source>
         <translation>Das Skin-Verzeichnis „%1“ antwortet nicht; es werden die eingebauten Bilder gezeigt</translation>
     </message>
+    <message>
+        <source>The skin bitmap &quot;%1&quot; is %2 x %3 pixels, more than %4 on a side; it is not shown</source>
+        <translation>Das Skin-Bild „%1“ ist %2 × %3 Pixel groß, mehr als %4 je Seite; es wird nicht gezeigt</translation>
+    </message>
 </context>
 <context>
     <name>Application</name>

@@ -30,6 +30,10 @@
         <source>The skin directory &quot;%1&quot; does not answer; the built-in pictures are shown</source>
         <translation>La carpeta del tema «%1» no responde; se muestran las imágenes integradas</translation>
     </message>
+    <message>
+        <source>The skin bitmap &quot;%1&quot; is %2 x %3 pixels, more than %4 on a side; it is not shown</source>
+        <translation>La imagen del tema «%1» mide %2 × %3 píxeles, más de %4 por lado; no se muestra</translation>
+    </message>
 </context>
 <context>
     <name>Application</name>

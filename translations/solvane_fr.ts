@@ -30,6 +30,10 @@
         <source>The skin directory &quot;%1&quot; does not answer; the built-in pictures are shown</source>
         <translation>Le dossier du thème « %1 » ne répond pas ; les images intégrées sont affichées</translation>
     </message>
+    <message>
+        <source>The skin bitmap &quot;%1&quot; is %2 x %3 pixels, more than %4 on a side; it is not shown</source>
+        <translation>L’image du thème « %1 » mesure %2 × %3 pixels, plus de %4 par côté ; elle n’est pas affichée</translation>
+    </message>
 </context>
 <context>
     <name>Application</name>

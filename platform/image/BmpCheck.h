@@ -3,10 +3,15 @@
 
 #pragma once
 
+#include "platform/FolderListing.h"
+
+#include <climits>
 #include <optional>
 #include <QByteArrayView>
 #include <QImage>
+#include <QList>
 #include <QString>
+#include <vector>
 
 // Skin bitmaps come from any directory the user names, so they are untrusted: the
 // headers are checked before Qt's BMP reader sees the file, since that reader
@@ -50,3 +55,77 @@ std::optional<QImage> loadSkinBitmap(const QString& path);
 // The same for a skin file read already: its first bytes and its size (a file cut
 // short by the read is checked as the bytes read).
 std::optional<QImage> skinBitmapFromBytes(const QByteArray& bytes, qint64 fileSize);
+
+// Bytes of a file's start that hold every header and colour table a plausible bitmap
+// can have before its pixels (unless it leaves a gap before them).
+inline constexpr int BmpHeadBytes = BmpHeaderBytes + 256 * 4;
+
+// Where the rows of a plausible bitmap lie in its file.
+struct BmpLayout {
+    QSize size;
+    int bits = 0;
+    // Compressed (RLE): the rows cannot be found without reading all before them.
+    bool compressed = false;
+    bool topDown = false;
+    // Where its headers and colour table end, and where its pixels begin.
+    qint64 headersEnd = 0;
+    qint64 pixelOffset = 0;
+    // The bytes of a row in the file (uncompressed).
+    qint64 stride = 0;
+    // The entries of its colour table.
+    qint64 paletteEntries = 0;
+
+    // The file's range that holds the columns first to last of a row (0 the top row).
+    FileRange rowRange(int row, int first, int last) const;
+};
+
+// The layout of a bitmap from its first bytes (BmpHeadBytes, or all there are) and the
+// file's size; nothing for a file that is no plausible bitmap.
+std::optional<BmpLayout> bmpLayout(QByteArrayView head, qint64 fileSize);
+
+// The size a bitmap's headers give, when they are those of a bitmap but give more than
+// MaxBitmapSide on a side; nothing otherwise.
+std::optional<QSize> oversizedBmp(QByteArrayView head);
+
+// The part of a bitmap that is shown: the picture's pixels at these columns of these rows
+// (each in the order shown, 0 the top row), decoded as loadSkinBitmap decodes a whole
+// file, from the file's head (BmpHeadBytes) and, one after the other, the range of each
+// of those rows that rowRange gives for the first to the last of the columns. Nothing
+// when the bytes do not fit the layout. For an uncompressed bitmap only.
+std::optional<QImage> bmpSample(QByteArrayView head, const BmpLayout& layout, const QList<int>& columns,
+    const QList<int>& rows, QByteArrayView rowBytes);
+
+// The same for a compressed (RLE) bitmap: its runs are followed through its pixel data,
+// given piece by piece, and only the pixels shown are kept. Pixels that the runs do not
+// reach are the first colour of the colour table, as loadSkinBitmap leaves them.
+class BmpRleSampler {
+public:
+    BmpRleSampler(const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows);
+
+    // Takes the next piece of the pixel data (from the layout's pixelOffset on; last for
+    // the one that ends the file, or the part of it that is read). False once the runs
+    // have ended, the bitmap's end reached or its shown rows all passed: no more are needed.
+    bool feed(QByteArrayView bytes, bool last);
+    // The shown pixels, with the file's head (BmpHeadBytes); nothing for columns or rows
+    // outside the picture.
+    std::optional<QImage> sample(QByteArrayView head) const;
+
+private:
+    BmpLayout m_layout;
+    QList<int> m_columns;
+    QList<int> m_rows;
+    // Per row of the picture, where its shown pixels are kept (-1: not shown).
+    std::vector<int> m_slot;
+    std::vector<quint8> m_kept;
+    // The start of a record that the last piece cut off.
+    QByteArray m_carry;
+    qint64 m_x = 0;
+    qint64 m_y = 0;
+    qint64 m_topShown = INT_MAX;
+    bool m_valid = false;
+    bool m_ended = false;
+};
+
+// The same from a whole file (its first MaxBmpFileBytes).
+std::optional<QImage> bmpRleSample(
+    QByteArrayView file, const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows);

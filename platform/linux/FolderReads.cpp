@@ -232,14 +232,15 @@ void writeListing(PipeSink& out, const char* folder, const char* names, size_t n
 }
 
 // Files: per file the error that ends the list (0 for one that is read) and its size,
-// then, for one that is read, its first bytes in pieces (a length, then the bytes),
-// ending with a piece of length 0.
+// then, for one that is read, the bytes of its ranges in pieces (a length, then the
+// bytes), ending with a piece of length 0. File i has the ranges[at[i]] to ranges[at[i + 1]].
 struct FileHeader {
     int32_t error;
     int64_t size;
 };
 
-template <typename Sink> void writeFiles(Sink& out, const char* const* paths, size_t count, qint64 maxBytes)
+template <typename Sink>
+void writeFiles(Sink& out, const char* const* paths, size_t count, const FileRange* ranges, const size_t* at)
 {
     for (size_t i = 0; i < count; ++i) {
         // Without waiting at a FIFO; a regular file ignores O_NONBLOCK.
@@ -259,17 +260,22 @@ template <typename Sink> void writeFiles(Sink& out, const char* const* paths, si
             return;
         }
         char buffer[65536];
-        qint64 left = maxBytes;
-        while (left > 0) {
-            const ssize_t length = ::read(fd, buffer, size_t(std::min<qint64>(left, sizeof buffer)));
-            if (length < 0 && errno == EINTR)
-                continue;
-            if (length <= 0)
-                break;
-            const int32_t piece = int32_t(length);
-            out.put(&piece, sizeof piece);
-            out.put(buffer, size_t(length));
-            left -= length;
+        for (size_t r = at[i]; r < at[i + 1]; ++r) {
+            off_t offset = off_t(ranges[r].offset);
+            qint64 left = ranges[r].length;
+            while (left > 0) {
+                const ssize_t length
+                    = ::pread(fd, buffer, size_t(std::min<qint64>(left, sizeof buffer)), offset);
+                if (length < 0 && errno == EINTR)
+                    continue;
+                if (length <= 0)
+                    break;
+                const int32_t piece = int32_t(length);
+                out.put(&piece, sizeof piece);
+                out.put(buffer, size_t(length));
+                left -= length;
+                offset += length;
+            }
         }
         const int32_t end = 0;
         out.put(&end, sizeof end);
@@ -580,10 +586,14 @@ FolderListing listInPlace(const QString& folder, const Mounts& mounts, int msecs
     return listing;
 }
 
-// How many bytes the files may take: each one's bytes, in pieces of at most 64 KiB.
-qint64 maxFilesOutput(qsizetype count, qint64 maxBytes)
+// How many bytes the files may take: each one's header and end, and each range's bytes
+// in pieces of at most 64 KiB.
+qint64 maxFilesOutput(qsizetype count, const std::vector<FileRange>& ranges)
 {
-    return count * (qint64(sizeof(FileHeader)) + maxBytes + (maxBytes / 65536 + 2) * qint64(sizeof(int32_t)));
+    qint64 most = count * qint64(sizeof(FileHeader) + sizeof(int32_t));
+    for (const FileRange& range : ranges)
+        most += range.length + (range.length / 65536 + 1) * qint64(sizeof(int32_t));
+    return most;
 }
 
 }
@@ -609,6 +619,12 @@ FolderListing listFolder(const QString& directory, int msecs, ReadPlace place)
 std::optional<QList<FileContents>> readRegularFiles(
     const QStringList& paths, qint64 maxBytes, int msecs, ReadPlace place)
 {
+    return readFileRanges(paths, QList<QList<FileRange>>(paths.size(), { { 0, maxBytes } }), msecs, place);
+}
+
+std::optional<QList<FileContents>> readFileRanges(
+    const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs, ReadPlace place)
+{
     const Mounts mounts = currentMounts();
     bool inPlace = place == ReadPlace::Safest;
     QList<int> hanging;
@@ -632,18 +648,27 @@ std::optional<QList<FileContents>> readRegularFiles(
     std::vector<const char*> names;
     for (const QByteArray& name : std::as_const(encoded))
         names.push_back(name.constData());
+    // Flat, for the child: the ranges one after the other, and where each file's begin.
+    std::vector<FileRange> flat;
+    std::vector<size_t> at { 0 };
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        for (const FileRange& range : ranges.value(i))
+            if (range.offset >= 0 && range.length > 0)
+                flat.push_back(range);
+        at.push_back(flat.size());
+    }
     if (inPlace) {
         QByteArray bytes;
         ArraySink out(bytes);
-        writeFiles(out, names.data(), names.size(), maxBytes);
+        writeFiles(out, names.data(), names.size(), flat.data(), at.data());
         return readFiles(bytes, paths.size());
     }
     const auto work = [&](int fd) {
         PipeSink out(fd);
-        writeFiles(out, names.data(), names.size(), maxBytes);
+        writeFiles(out, names.data(), names.size(), flat.data(), at.data());
     };
     const std::optional<QByteArray> bytes
-        = fromChild(work, maxFilesOutput(paths.size(), maxBytes), msecs, hanging);
+        = fromChild(work, maxFilesOutput(paths.size(), flat), msecs, hanging);
     if (!bytes)
         return std::nullopt;
     return readFiles(*bytes, paths.size());

@@ -36,3 +36,7 @@ FolderListing listFolder(const QString& directory, int msecs, ReadPlace place = 
 
 std::optional<QList<FileContents>> readRegularFiles(
     const QStringList& paths, qint64 maxBytes, int msecs, ReadPlace place = ReadPlace::Safest);
+
+// The same, reading of each file only its ranges (paths[i] its ranges[i]).
+std::optional<QList<FileContents>> readFileRanges(const QStringList& paths,
+    const QList<QList<FileRange>>& ranges, int msecs, ReadPlace place = ReadPlace::Safest);

@@ -11,12 +11,13 @@
 #include "platform/linux/LinuxWallClockAlarm.h"
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/ShellOpen.h"
+#include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/TimeZoneWatch.h"
+#include "platform/linux/TrayHosts.h"
 #include "platform/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSystemTrayIcon>
 
 QDateTime LinuxPlatform::currentDateTime() const
 {
@@ -144,11 +145,18 @@ QString LinuxPlatform::programDirectory() const
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
-// An XEmbed tray (the selection of the screen's tray manager) or a StatusNotifierItem
-// host (org.kde.StatusNotifierWatcher on the session bus), as Qt finds them.
-bool LinuxPlatform::systemTrayAvailable() const
+// Asked here rather than of Qt, whose answer for the session bus stays the one it found
+// when it was first asked.
+SystemTrays LinuxPlatform::systemTrays() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return { TrayHosts::statusNotifierHostRegistered(QDBusConnection::sessionBus()),
+        TrayHosts::xembedTrayOwnedOnQtDisplay() };
+}
+
+TrayItem* LinuxPlatform::createTrayItem(
+    const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent)
+{
+    return new StatusNotifierItem(QDBusConnection::sessionBus(), icon, toolTip, menu, parent);
 }
 
 FolderListing LinuxPlatform::listFolder(const QString& directory, int msecs) const
@@ -160,6 +168,12 @@ std::optional<QList<FileContents>> LinuxPlatform::readRegularFiles(
     const QStringList& paths, qint64 maxBytes, int msecs) const
 {
     return ::readRegularFiles(paths, maxBytes, msecs);
+}
+
+std::optional<QList<FileContents>> LinuxPlatform::readFileRanges(
+    const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const
+{
+    return ::readFileRanges(paths, ranges, msecs);
 }
 
 std::unique_ptr<Platform> makeNativePlatform()

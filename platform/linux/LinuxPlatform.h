@@ -28,9 +28,13 @@ public:
     void reportError(const QString& text, const QString& line = QString()) override;
     void showMessage(const QString& text) override;
     QString programDirectory() const override;
-    bool systemTrayAvailable() const override;
+    SystemTrays systemTrays() const override;
+    TrayItem* createTrayItem(
+        const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent) override;
     // In place on mounts that cannot hang, otherwise by a child process (FolderReads).
     FolderListing listFolder(const QString& directory, int msecs) const override;
     std::optional<QList<FileContents>> readRegularFiles(
         const QStringList& paths, qint64 maxBytes, int msecs) const override;
+    std::optional<QList<FileContents>> readFileRanges(
+        const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const override;
 };

@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -77,11 +78,19 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
 
 }
 
-QString instanceName(const QString& canonicalStoreFile)
+QString instanceName(const QString& identity)
 {
-    const QByteArray hash
-        = QCryptographicHash::hash(QFile::encodeName(canonicalStoreFile), QCryptographicHash::Sha256);
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(identity), QCryptographicHash::Sha256);
     return QStringLiteral("solvane-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+namespace {
+
+QString deviceAndInode(const struct stat& st)
+{
+    return QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
+}
+
 }
 
 bool askToShow(const QString& socketPath, int timeoutMsecs)
@@ -118,11 +127,19 @@ SingleInstance::SingleInstance(const QString& storeFile, QObject* parent)
     const QString directory = runtimeDirectory();
     if (directory.isEmpty())
         return;
-    // The same store through another path (a link) is the same store.
+    // The same store through another path (a link, a bind mount) is the same store.
     const QFileInfo store(storeFile);
     const QString canonical = store.canonicalFilePath();
-    m_basePath = directory + QLatin1Char('/')
-        + instanceName(canonical.isEmpty() ? store.absoluteFilePath() : canonical);
+    const QString file = canonical.isEmpty() ? store.absoluteFilePath() : canonical;
+    const QFileInfo resolved(file);
+    struct stat st;
+    QString identity = QStringLiteral("path:") + file;
+    if (::stat(QFile::encodeName(resolved.path()).constData(), &st) == 0)
+        identity = QStringLiteral("directory:") + deviceAndInode(st) + QLatin1Char('/') + resolved.fileName();
+    m_basePath = directory + QLatin1Char('/') + instanceName(identity);
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0)
+        m_fileBasePath
+            = directory + QLatin1Char('/') + instanceName(QStringLiteral("file:") + deviceAndInode(st));
     sockaddr_un address;
     if (!socketAddress(m_basePath + QLatin1String(".socket"), &address)) {
         say(QStringLiteral("the runtime directory's path %1 is too long for a socket; a second Solvane "
@@ -139,14 +156,21 @@ SingleInstance::~SingleInstance()
         ::close(m_serverFd);
         // Only the lock's holder listens, so the socket is its own to remove.
         ::unlink(QFile::encodeName(m_basePath + QLatin1String(".socket")).constData());
+        if (m_holdingFile)
+            ::unlink(QFile::encodeName(m_fileBasePath + QLatin1String(".socket")).constData());
     }
     if (m_lockFd >= 0) {
         // The holder removes the lock file while it still holds it; a later one that had
         // opened this file then finds it gone from its path once it gets the lock
-        // (tryLock), and locks the path's new file instead.
+        // (lockOne), and locks the path's new file instead. The same for the file's name.
         if (m_holding)
             ::unlink(QFile::encodeName(m_basePath + QLatin1String(".lock")).constData());
         ::close(m_lockFd);
+    }
+    if (m_fileLockFd >= 0) {
+        if (m_holdingFile)
+            ::unlink(QFile::encodeName(m_fileBasePath + QLatin1String(".lock")).constData());
+        ::close(m_fileLockFd);
     }
 }
 
@@ -157,7 +181,8 @@ SingleInstance::Claim SingleInstance::claim()
     const QString socketPath = m_basePath + QLatin1String(".socket");
     const QDeadlineTimer deadline(ClaimMsecs);
     for (;;) {
-        if (tryLock()) {
+        QString heldBase;
+        if (tryLock(heldBase)) {
             if (!listen())
                 say(QStringLiteral("cannot listen on %1: %2; a second Solvane on this store will not "
                                    "bring this clock to the front")
@@ -166,7 +191,7 @@ SingleInstance::Claim SingleInstance::claim()
         }
         if (m_lockFd < 0)
             return Claim::Unguarded;
-        if (askToShow(socketPath, int(qMax<qint64>(1, deadline.remainingTime()))))
+        if (askToShow(heldBase + QLatin1String(".socket"), int(qMax<qint64>(1, deadline.remainingTime()))))
             return Claim::HandedOver;
         if (deadline.hasExpired()) {
             say(QStringLiteral("another Solvane runs on this store but does not answer; not starting a "
@@ -178,17 +203,19 @@ SingleInstance::Claim SingleInstance::claim()
     }
 }
 
-bool SingleInstance::tryLock()
+// Takes the lock of one name: true once this process holds it; false with `held` set when
+// another process does. Each round that finds the locked file removed by its last holder
+// opens the path anew; only other starts and ends on the same store make that happen more
+// than once.
+bool SingleInstance::lockOne(const QString& base, int& fd, bool& held)
 {
-    const QString lockPath = m_basePath + QLatin1String(".lock");
+    held = false;
+    const QString lockPath = base + QLatin1String(".lock");
     const QByteArray nativePath = QFile::encodeName(lockPath);
-    // Each round that finds the locked file removed by its last holder opens the path anew;
-    // only other starts and ends on the same store make that happen more than once.
     for (int round = 0; round < 100; ++round) {
-        if (m_lockFd < 0) {
-            m_lockFd
-                = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-            if (m_lockFd < 0) {
+        if (fd < 0) {
+            fd = ::open(nativePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+            if (fd < 0) {
                 say(QStringLiteral("cannot open the instance lock %1: %2; a second Solvane on this "
                                    "store would not be noticed")
                         .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
@@ -197,24 +224,48 @@ bool SingleInstance::tryLock()
         }
         int result;
         do
-            result = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
         while (result != 0 && errno == EINTR);
-        if (result != 0)
+        if (result != 0) {
+            held = errno == EWOULDBLOCK;
             return false;
-        struct stat held;
-        struct stat named;
-        if (::fstat(m_lockFd, &held) == 0 && ::lstat(nativePath.constData(), &named) == 0
-            && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-            m_holding = true;
-            return true;
         }
-        ::close(m_lockFd);
-        m_lockFd = -1;
+        struct stat locked;
+        struct stat named;
+        if (::fstat(fd, &locked) == 0 && ::lstat(nativePath.constData(), &named) == 0
+            && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+            return true;
+        ::close(fd);
+        fd = -1;
     }
     say(QStringLiteral("the instance lock %1 is replaced all the time; a second Solvane on this "
                        "store would not be noticed")
             .arg(lockPath));
     return false;
+}
+
+bool SingleInstance::tryLock(QString& heldBase)
+{
+    bool held = false;
+    if (!lockOne(m_basePath, m_lockFd, held)) {
+        heldBase = m_basePath;
+        return false;
+    }
+    // Without a lock for the file's own name (one that cannot be opened was reported), the
+    // directory's guards alone.
+    if (!m_fileBasePath.isEmpty()) {
+        if (lockOne(m_fileBasePath, m_fileLockFd, held)) {
+            m_holdingFile = true;
+        } else if (held) {
+            // Another process runs the clock on this file: this one lets go while it asks
+            // that one.
+            ::flock(m_lockFd, LOCK_UN);
+            heldBase = m_fileBasePath;
+            return false;
+        }
+    }
+    m_holding = true;
+    return true;
 }
 
 bool SingleInstance::listen()
@@ -235,6 +286,14 @@ bool SingleInstance::listen()
         return false;
     }
     m_serverFd = fd;
+    if (m_fileLockFd >= 0) {
+        // The file's name leads to the same socket; one left by a killed holder goes first.
+        const QByteArray filePath = QFile::encodeName(m_fileBasePath + QLatin1String(".socket"));
+        ::unlink(filePath.constData());
+        if (::symlink(path.constData(), filePath.constData()) != 0)
+            say(QStringLiteral("cannot link %1 to the instance socket: %2")
+                    .arg(QFile::decodeName(filePath), QString::fromLocal8Bit(std::strerror(errno))));
+    }
     m_serverNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_serverNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
     return true;
@@ -244,9 +303,29 @@ void SingleInstance::acceptClients()
 {
     for (;;) {
         const int fd = ::accept4(m_serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // Out of descriptors (a client holding many connections, or the process's own
+            // use): the pending connection stays queued and the socket readable, so waiting
+            // for it again would spin. Stop listening for a moment; the idle connections
+            // are dropped meanwhile.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                m_serverNotifier->setEnabled(false);
+                QTimer::singleShot(AcceptPauseMsecs, this, [this] {
+                    m_serverNotifier->setEnabled(true);
+                    acceptClients();
+                });
+            }
             return;
+        }
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        // A connection that has asked nothing by then is dropped: idle ones must not keep
+        // descriptors for ever.
+        auto* idle = new QTimer(notifier);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, this, [fd, notifier] { dropClient(fd, notifier); });
+        idle->start(RequestMsecs);
         connect(
             notifier, &QSocketNotifier::activated, this, [this, fd, notifier] { serveClient(fd, notifier); });
     }
@@ -259,11 +338,19 @@ void SingleInstance::serveClient(int fd, QSocketNotifier* notifier)
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
-    notifier->setEnabled(false);
-    notifier->deleteLater();
     if (n > 0 && QByteArray(buffer, n) == ShowRequest) {
         Q_EMIT showRequested();
         ::send(fd, ShownAnswer.constData(), size_t(ShownAnswer.size()), MSG_NOSIGNAL);
     }
+    dropClient(fd, notifier);
+}
+
+void SingleInstance::dropClient(int fd, QSocketNotifier* notifier)
+{
+    // Neither the socket nor the timer may call again before the notifier is gone.
+    notifier->setEnabled(false);
+    if (auto* idle = notifier->findChild<QTimer*>())
+        idle->stop();
+    notifier->deleteLater();
     ::close(fd);
 }

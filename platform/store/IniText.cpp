@@ -124,17 +124,6 @@ Line parseLine(QByteArrayView text, qsizetype begin)
     return line;
 }
 
-// Calls visit(line) for every line in order until it returns false.
-template <typename Visit> void forEachLine(QByteArrayView text, Visit visit)
-{
-    for (qsizetype pos = 0; pos < text.size();) {
-        const Line line = parseLine(text, pos);
-        if (!visit(line))
-            return;
-        pos = line.next;
-    }
-}
-
 // The line ending of the first line that has one; "\n" for a text without any.
 QByteArray lineEnding(QByteArrayView text)
 {
@@ -351,69 +340,221 @@ std::optional<QString> unquote(QByteArrayView raw)
 
 bool isUtf16(QByteArrayView text)
 {
-    return text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF");
+    if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF"))
+        return true;
+    // The first line, with the byte after its ending: an empty first line is "\n\0" in
+    // little-endian UTF-16. A UTF-8 store has no NUL byte there.
+    const qsizetype limit = qMin<qsizetype>(text.size(), 1024);
+    qsizetype end = 0;
+    while (end < limit && !endsALine(text[end]))
+        ++end;
+    end = qMin(end + 2, limit);
+    qsizetype odd = 0, even = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text[i] == '\0')
+            ++(i % 2 ? odd : even);
+    }
+    return (odd > 0) != (even > 0);
 }
 
-Parsed::Parsed(QByteArray text)
-    : m_text(std::move(text))
+namespace {
+
+// FNV-1a over the folded name's UTF-16 code units.
+constexpr quint32 HashStart = 2166136261u;
+constexpr quint32 hashStep(quint32 hash, char16_t unit)
+{
+    return (hash ^ unit) * 16777619u;
+}
+
+quint32 foldedHash(QStringView folded)
+{
+    quint32 hash = HashStart;
+    for (const QChar c : folded)
+        hash = hashStep(hash, c.unicode());
+    return hash;
+}
+
+quint8 hashByte(quint32 hash)
+{
+    return quint8(hash ^ (hash >> 8) ^ (hash >> 16) ^ (hash >> 24));
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+char16_t asciiFolded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char16_t(c - 'A' + 'a') : char16_t(uchar(c));
+}
+
+// The hash of a name's bytes as foldedHash gives it for the folded name. ASCII names,
+// nearly all, are hashed without a copy. An unreadable name's hash is one a readable name
+// may have too: every match is checked by its name.
+quint32 nameHash(QByteArrayView bytes)
+{
+    quint32 hash = HashStart;
+    for (const char c : bytes) {
+        if (uchar(c) >= 0x80) {
+            const auto name = decodeName(bytes);
+            return name ? foldedHash(folded(*name)) : 0;
+        }
+        hash = hashStep(hash, asciiFolded(c));
+    }
+    return hash;
+}
+
+// Whether a name's bytes are the folded name.
+bool isNamed(QByteArrayView bytes, const QString& foldedName)
+{
+    if (isAscii(bytes)) {
+        if (bytes.size() != foldedName.size())
+            return false;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (asciiFolded(bytes[i]) != foldedName[i].unicode())
+                return false;
+        }
+        return true;
+    }
+    const auto name = decodeName(bytes);
+    return name && folded(*name) == foldedName;
+}
+
+// The name of a section header line's content (trimmed, starting with "["); none when it has none.
+std::optional<QByteArrayView> headerName(QByteArrayView body)
+{
+    if (body.size() < 2 || body.back() != ']')
+        return std::nullopt;
+    return trimmed(body.sliced(1, body.size() - 2));
+}
+
+// The name bytes of a key line, as parseLine reads them; none for other lines.
+std::optional<QByteArrayView> keyName(QByteArrayView content)
+{
+    const QByteArrayView body = trimmed(content);
+    if (body.isEmpty() || body.front() == ';' || body.front() == '#' || body.front() == '[')
+        return std::nullopt;
+    const qsizetype equals = content.indexOf('=');
+    if (equals < 0)
+        return std::nullopt;
+    const QByteArrayView name = trimmed(content.first(equals));
+    if (name.isEmpty() || !isValidUtf8(name))
+        return std::nullopt;
+    return name;
+}
+
+bool isLineStart(QByteArrayView text, qsizetype at, qsizetype contentBegin)
+{
+    return at == contentBegin || (at > contentBegin && endsALine(text[at - 1]));
+}
+
+}
+
+Parsed::Parsed(QByteArray bytes)
+    : m_text(std::move(bytes))
 {
     if (IniText::isUtf16(m_text)) {
         m_utf16 = true;
         return;
     }
-    int current = -1; // the section of the lines that follow; none before the first readable header
-    bool currentIsFirst = false; // they are in the section's first appearance
-    forEachLine(m_text, [&](const Line& line) {
-        if (line.kind == Kind::Section) {
-            current = -1;
-            if (!line.name)
-                return true;
-            const QString name = folded(*line.name);
-            const auto it = m_sectionIndex.constFind(name);
-            currentIsFirst = it == m_sectionIndex.cend();
-            if (currentIsFirst) {
-                current = int(m_sections.size());
-                m_sectionIndex.insert(name, current);
-                m_sections.push_back({ line.next, line.terminated(), {} });
-            } else {
-                current = *it;
+    // Every "[" that only blanks precede on its line starts a header. Found by a byte
+    // search, so a text of a few long sections is gone through at the speed of memchr.
+    const QByteArrayView text(m_text);
+    const qsizetype firstContent = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype at = text.indexOf('['); at >= 0; at = text.indexOf('[', at + 1)) {
+        qsizetype lineBegin = at;
+        while (lineBegin > firstContent && (text[lineBegin - 1] == ' ' || text[lineBegin - 1] == '\t'))
+            --lineBegin;
+        if (!isLineStart(text, lineBegin, firstContent))
+            continue;
+        qsizetype end = 0, next = 0;
+        findLineEnd(text, at, end, next);
+        const auto name = headerName(trimmedRight(text.sliced(at, end - at)));
+        m_headers.push_back(
+            { Offset(lineBegin == firstContent ? 0 : lineBegin), name ? nameHash(*name) : 0 });
+        at = end - 1;
+    }
+}
+
+qsizetype Parsed::sectionEnd(quint32 header) const
+{
+    return header + 1 < m_headers.size() ? m_headers[header + 1].begin : m_text.size();
+}
+
+const Parsed::Section& Parsed::section(const QString& folded) const
+{
+    if (const auto it = m_sections.constFind(folded); it != m_sections.cend())
+        return *it;
+    Section found;
+    const quint32 hash = foldedHash(folded);
+    const QByteArrayView text(m_text);
+    for (quint32 i = 0; i < m_headers.size(); ++i) {
+        if (m_headers[i].hash != hash)
+            continue;
+        const Line line = parseLine(text, m_headers[i].begin);
+        if (line.name && IniText::folded(*line.name) == folded)
+            found.appearances.push_back(i);
+    }
+    for (const quint32 header : found.appearances) {
+        const qsizetype end = sectionEnd(header);
+        qsizetype lineEnd = 0, pos = 0;
+        findLineEnd(text, m_headers[header].begin, lineEnd, pos);
+        while (pos < end) {
+            qsizetype next = 0;
+            findLineEnd(text, pos, lineEnd, next);
+            if (const auto name = keyName(text.sliced(pos, lineEnd - pos))) {
+                found.keys.push_back(Offset(pos));
+                found.keyHashes.push_back(hashByte(nameHash(*name)));
             }
-        } else if (current >= 0 && line.kind == Kind::Key) {
-            Section& section = m_sections[size_t(current)];
-            const QString name = folded(*line.name);
-            if (!section.values.contains(name))
-                section.values.insert(name, { line.valueBegin, line.end });
-            if (currentIsFirst) {
-                section.insertAt = line.next;
-                section.insertTerminated = line.terminated();
-            }
+            pos = next;
         }
-        return true;
-    });
+    }
+    return *m_sections.insert(folded, std::move(found));
 }
 
-const Parsed::Section* Parsed::section(QStringView name) const
+std::optional<Parsed::Offset> Parsed::keyLine(const Section& section, const QString& folded) const
 {
-    const auto it = m_sectionIndex.constFind(folded(name));
-    return it == m_sectionIndex.cend() ? nullptr : &m_sections[size_t(*it)];
+    const quint8 hash = hashByte(foldedHash(folded));
+    const QByteArrayView text(m_text);
+    const auto begin = section.keyHashes.cbegin();
+    for (auto it = std::find(begin, section.keyHashes.cend(), hash); it != section.keyHashes.cend();
+         it = std::find(it + 1, section.keyHashes.cend(), hash)) {
+        const Offset at = section.keys[size_t(it - begin)];
+        qsizetype end = 0, next = 0;
+        findLineEnd(text, at, end, next);
+        const auto name = keyName(text.sliced(at, end - at));
+        if (name && isNamed(*name, folded))
+            return at;
+    }
+    return std::nullopt;
 }
 
-const Parsed::Value* Parsed::value(QStringView sectionName, QStringView key) const
+std::pair<qsizetype, bool> Parsed::insertPlace(const Section& section) const
 {
-    const Section* s = section(sectionName);
-    if (!s)
-        return nullptr;
-    const auto it = s->values.constFind(folded(key));
-    return it == s->values.cend() ? nullptr : &*it;
+    const quint32 first = section.appearances.front();
+    const qsizetype end = sectionEnd(first);
+    qsizetype last = m_headers[first].begin;
+    for (const Offset key : section.keys) {
+        if (qsizetype(key) >= end)
+            break;
+        last = key;
+    }
+    qsizetype lineEnd = 0, next = 0;
+    findLineEnd(m_text, last, lineEnd, next);
+    return { next, next > lineEnd };
 }
 
-Lookup Parsed::find(QStringView section, QStringView key) const
+Lookup Parsed::find(QStringView sectionName, QStringView key) const
 {
     Lookup result;
-    const Value* place = value(section, key);
-    if (!place)
+    if (m_utf16)
         return result;
-    if (auto text = unquote(QByteArrayView(m_text).sliced(place->begin, place->end - place->begin))) {
+    const auto at = keyLine(section(folded(sectionName)), folded(key));
+    if (!at)
+        return result;
+    const Line line = parseLine(m_text, *at);
+    if (auto text = unquote(QByteArrayView(m_text).sliced(line.valueBegin, line.end - line.valueBegin))) {
         result.status = Lookup::Status::Found;
         result.value = *text;
     } else {
@@ -422,64 +563,126 @@ Lookup Parsed::find(QStringView section, QStringView key) const
     return result;
 }
 
-Edit Parsed::set(QStringView sectionName, QStringView key, QStringView value) const
+bool Parsed::changesNothing(const Change& change) const
 {
-    Edit edit;
+    return change.splice && change.kind == Change::Kind::Value
+        && QByteArrayView(m_text).sliced(change.splice->at, change.splice->removed)
+        == change.splice->inserted;
+}
+
+Parsed::Change Parsed::change(QStringView sectionName, QStringView key, QStringView value) const
+{
+    Change change;
     if (m_utf16)
-        return edit;
-    const Section* s = section(sectionName);
-    edit.sectionFound = s != nullptr;
-    const Value* found = s ? this->value(sectionName, key) : nullptr;
+        return change;
+    change.section = folded(sectionName);
+    const Section& s = section(change.section);
+    change.sectionFound = !s.appearances.empty();
+    const auto found = change.sectionFound ? keyLine(s, folded(key)) : std::nullopt;
 
     if (!isWellFormed(value))
-        return edit;
+        return change;
     const QByteArrayView text(m_text);
     const QByteArray quoted = quote(value);
-    const QByteArray eol = lineEnding(text);
-    QByteArray out;
-    out.reserve(text.size() + quoted.size() + sectionName.size() * 3 + key.size() * 3 + 8);
 
     if (found) {
         // Keep everything up to the value, which keeps the name as it is spelled there.
-        qsizetype valueStart = found->begin;
-        while (valueStart < found->end && (text[valueStart] == ' ' || text[valueStart] == '\t'))
+        const Line line = parseLine(text, *found);
+        qsizetype valueStart = line.valueBegin;
+        while (valueStart < line.end && (text[valueStart] == ' ' || text[valueStart] == '\t'))
             ++valueStart;
-        out += text.first(valueStart);
-        out += quoted;
-        out += text.sliced(found->end);
-        edit.text = out;
-        return edit;
+        change.kind = Change::Kind::Value;
+        change.splice = Splice { valueStart, line.end - valueStart, quoted };
+        return change;
     }
 
-    if (!isWritableKeyName(key) || (!s && !isWritableSectionName(sectionName)))
-        return edit;
+    if (!isWritableKeyName(key) || (!change.sectionFound && !isWritableSectionName(sectionName)))
+        return change;
+    const QByteArray eol = lineEnding(text);
     const QByteArray keyLine = key.toUtf8() + '=' + quoted;
+    change.keyHash = foldedHash(folded(key));
 
-    if (s) {
-        if (s->insertTerminated) {
-            out += text.first(s->insertAt);
-            out += keyLine;
-            out += eol;
-            out += text.sliced(s->insertAt);
+    if (change.sectionFound) {
+        change.kind = Change::Kind::Key;
+        const auto [insertAt, terminated] = insertPlace(s);
+        if (terminated) {
+            change.lineAt = insertAt;
+            change.splice = Splice { insertAt, 0, keyLine + eol };
         } else {
             // The section ends the text without a final line ending; the text keeps lacking one.
-            out += text;
-            out += eol;
-            out += keyLine;
+            change.lineAt = text.size() + eol.size();
+            change.splice = Splice { text.size(), 0, eol + keyLine };
         }
     } else {
+        change.kind = Change::Kind::Section;
         const bool endsWithNewline = text.isEmpty() || endsALine(text.back());
-        out += text;
+        QByteArray added;
         if (!endsWithNewline)
-            out += eol;
-        out += '[' + sectionName.toUtf8() + ']';
-        out += eol;
-        out += keyLine;
+            added += eol;
+        change.lineAt = text.size() + added.size();
+        added += '[' + sectionName.toUtf8() + ']';
+        added += eol;
+        added += keyLine;
         if (endsWithNewline)
-            out += eol;
+            added += eol;
+        change.splice = Splice { text.size(), 0, added };
     }
-    edit.text = out;
+    return change;
+}
+
+Edit Parsed::set(QStringView section, QStringView key, QStringView value) const
+{
+    const Change c = change(section, key, value);
+    Edit edit { c.sectionFound, std::nullopt };
+    if (c.splice) {
+        QByteArray out;
+        out.reserve(m_text.size() + c.splice->inserted.size());
+        out += QByteArrayView(m_text).first(c.splice->at);
+        out += c.splice->inserted;
+        out += QByteArrayView(m_text).sliced(c.splice->at + c.splice->removed);
+        edit.text = std::move(out);
+    }
     return edit;
+}
+
+void Parsed::apply(const Change& change)
+{
+    if (!change.splice)
+        return;
+    const Splice& splice = *change.splice;
+    m_text.replace(splice.at, splice.removed, splice.inserted);
+    // Every indexed place is a line's start: those after the edited bytes move with them.
+    const qsizetype delta = splice.inserted.size() - splice.removed;
+    const qsizetype from = splice.at + splice.removed;
+    auto shift = [&](Offset& begin) {
+        if (qsizetype(begin) >= from)
+            begin = Offset(begin + delta);
+    };
+    for (Entry& header : m_headers)
+        shift(header.begin);
+    for (Section& s : m_sections)
+        std::for_each(s.keys.begin(), s.keys.end(), shift);
+
+    Section& s = m_sections[change.section];
+    switch (change.kind) {
+    case Change::Kind::Value:
+        break;
+    case Change::Kind::Key: {
+        const auto place = std::upper_bound(s.keys.begin(), s.keys.end(), Offset(change.lineAt));
+        s.keyHashes.insert(s.keyHashes.begin() + (place - s.keys.begin()), hashByte(change.keyHash));
+        s.keys.insert(place, Offset(change.lineAt));
+        break;
+    }
+    case Change::Kind::Section: {
+        s.appearances = { quint32(m_headers.size()) };
+        m_headers.push_back({ Offset(change.lineAt), foldedHash(change.section) });
+        qsizetype end = 0, next = 0;
+        findLineEnd(m_text, change.lineAt, end, next);
+        s.keys = { Offset(next) };
+        s.keyHashes = { hashByte(change.keyHash) };
+        break;
+    }
+    }
 }
 
 Lookup findValue(QByteArrayView text, QStringView section, QStringView key)

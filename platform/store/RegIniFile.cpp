@@ -14,9 +14,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
 #include <pwd.h>
 #include <signal.h>
@@ -55,7 +57,7 @@ bool faulted(const char* operation)
 }
 
 // A settings file is a few hundred bytes; anything far larger is not one we wrote and
-// is not read into memory.
+// is not read into memory (the README names the limit).
 constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
 // A temporary file this old belongs to no writer still at work, whoever its owner is.
@@ -152,40 +154,109 @@ bool makeDirectories(const QString& path)
     return ::mkdir(native.constData(), 0700) == 0 || errno == EEXIST;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
+enum class ReadResult { Ok, Same, Missing, Failed };
 
-// Reads the file whole; `st` receives its fstat, taken before the read.
-ReadResult readFile(const QByteArray& path, QByteArray& bytes, struct stat& st)
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Reads up to `size` bytes at the descriptor's offset into `into`; the count read, -1 on an error.
+qsizetype readSome(int fd, char* into, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = faulted("read") ? -1 : ::read(fd, into, size_t(size));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// Whether the rest of the file, from the descriptor's offset, is `expected`; reads it in
+// small pieces, so that checking a large file against the kept text needs no second copy.
+// -1 on a read error.
+int restIs(int fd, QByteArrayView expected)
+{
+    char buffer[64 * 1024];
+    qsizetype done = 0;
+    for (;;) {
+        const qsizetype n = readSome(fd, buffer, sizeof buffer);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            return done == expected.size();
+        if (n > expected.size() - done || std::memcmp(buffer, expected.data() + done, size_t(n)) != 0)
+            return 0;
+        done += n;
+    }
+}
+
+// Reads the file whole; `st` receives its fstat, taken before the read. Same, with
+// nothing read into `bytes`, when the file holds `expected`. `why` says why it is Failed.
+ReadResult readFile(
+    const QByteArray& path, QByteArray& bytes, struct stat& st, const QByteArray* expected, QString& why)
 {
     bytes.clear();
     // Non-blocking, so that a FIFO put in the file's place cannot hang the reader.
     const FileDescriptor fd(openRetrying("read open", path, O_RDONLY | O_NONBLOCK));
-    if (!fd.isValid())
-        return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
-    if (faulted("read fstat") || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
-        || st.st_size > MaxFileSize)
+    if (!fd.isValid()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadResult::Missing;
+        why = errorText(errno);
         return ReadResult::Failed;
+    }
+    if (faulted("read fstat") || ::fstat(fd.get(), &st) != 0) {
+        why = errorText(errno);
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = QStringLiteral("it is not a regular file");
+        return ReadResult::Failed;
+    }
+    const QString tooLarge = QStringLiteral("it is larger than %1 MiB").arg(MaxFileSize / (1024 * 1024));
+    if (st.st_size > MaxFileSize) {
+        why = tooLarge;
+        return ReadResult::Failed;
+    }
+
+    if (expected && st.st_size == expected->size()) {
+        switch (restIs(fd.get(), *expected)) {
+        case 1:
+            return ReadResult::Same;
+        case 0:
+            break;
+        default:
+            why = errorText(errno);
+            return ReadResult::Failed;
+        }
+        if (faulted("read lseek") || ::lseek(fd.get(), 0, SEEK_SET) != 0) {
+            why = errorText(errno);
+            return ReadResult::Failed;
+        }
+    }
 
     bytes.resize(qsizetype(st.st_size) + 1);
     qsizetype size = 0;
     for (;;) {
         if (size == bytes.size()) {
-            if (size > MaxFileSize)
+            if (size > MaxFileSize) {
+                why = tooLarge;
                 return ReadResult::Failed;
+            }
             bytes.resize(qMin<qsizetype>(size * 2, MaxFileSize + 1));
         }
-        const ssize_t n
-            = faulted("read") ? -1 : ::read(fd.get(), bytes.data() + size, size_t(bytes.size() - size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+        const qsizetype n = readSome(fd.get(), bytes.data() + size, bytes.size() - size);
+        if (n < 0) {
+            why = errorText(errno);
             return ReadResult::Failed;
+        }
         if (n == 0)
             break;
         size += n;
     }
-    if (size > MaxFileSize)
+    if (size > MaxFileSize) {
+        why = tooLarge;
         return ReadResult::Failed;
+    }
     bytes.truncate(size);
     return ReadResult::Ok;
 }
@@ -258,11 +329,16 @@ void takeOwner(int fd, const struct stat& like, const char* what)
 // renames the file over the target, so the target holds either its old or its new bytes.
 // The new file gets the owner, group and mode of `old`, the stat of the file it replaces;
 // it is created with that mode, so it never lets anyone read more than the old one did.
-// Without `old` (there was no file), it gets the default permissions.
-bool replaceFile(const QString& target, QByteArrayView bytes, const struct stat* old)
+// Without `old` (there was no file), it gets the default permissions. The new content is
+// the pieces one after the other.
+bool replaceFile(const QString& target, std::initializer_list<QByteArrayView> pieces, const struct stat* old)
 {
-    if (replaceHook)
+    if (replaceHook) {
+        QByteArray bytes;
+        for (const QByteArrayView piece : pieces)
+            bytes += piece;
         return replaceHook(target, bytes);
+    }
     const QFileInfo info(target);
     const QByteArray directory = QFile::encodeName(info.path());
     const QByteArray baseName = QFile::encodeName(info.fileName());
@@ -288,7 +364,9 @@ bool replaceFile(const QString& target, QByteArrayView bytes, const struct stat*
         if (!faulted("temporary fchmod"))
             ::fchmod(fd.get(), old->st_mode & 07777);
     }
-    bool ok = writeAll(fd.get(), bytes);
+    bool ok = true;
+    for (const QByteArrayView piece : pieces)
+        ok = ok && writeAll(fd.get(), piece);
     ok = ok && !faulted("temporary fsync") && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
     ok = ok && !faulted("temporary rename")
@@ -374,15 +452,16 @@ enum class ReadStatus { Ok, Missing, Failed };
 
 struct Loaded {
     ReadStatus result = ReadStatus::Ok;
-    std::shared_ptr<const IniText::Parsed> parse; // when Ok
+    std::shared_ptr<IniText::Parsed> parse; // when Ok
     struct stat st { }; // when Ok: the file's stat
+    QString why; // when Failed: why the file is not read
 };
 
 }
 
 // The last parse of the store file and what the file was when it was read.
 struct TRegIniFile::Cache {
-    std::shared_ptr<const IniText::Parsed> parse;
+    std::shared_ptr<IniText::Parsed> parse;
     // The file the parse was read from; none when it is the text this store just wrote.
     std::optional<FileIdentity> identity;
     // The file had been left alone for a while when it was read: while its stat stays the
@@ -419,6 +498,8 @@ Loaded TRegIniFile::Cache::load(const QByteArray& path)
         const bool missing = errno == ENOENT || errno == ENOTDIR;
         if (missing)
             *this = Cache();
+        else
+            loaded.why = errorText(errno);
         loaded.result = missing ? ReadStatus::Missing : ReadStatus::Failed;
         return loaded;
     }
@@ -428,8 +509,12 @@ Loaded TRegIniFile::Cache::load(const QByteArray& path)
     }
 
     QByteArray bytes;
-    switch (readFile(path, bytes, loaded.st)) {
+    switch (readFile(path, bytes, loaded.st, parse ? &parse->text() : nullptr, loaded.why)) {
     case ReadResult::Ok:
+        parse = std::make_shared<IniText::Parsed>(std::move(bytes));
+        ++parseCount;
+        break;
+    case ReadResult::Same:
         break;
     case ReadResult::Missing:
         *this = Cache();
@@ -438,10 +523,6 @@ Loaded TRegIniFile::Cache::load(const QByteArray& path)
     case ReadResult::Failed:
         loaded.result = ReadStatus::Failed;
         return loaded;
-    }
-    if (!parse || parse->text() != bytes) {
-        parse = std::make_shared<const IniText::Parsed>(std::move(bytes));
-        ++parseCount;
     }
     identity = FileIdentity(loaded.st);
     settled = hasSettled(loaded.st);
@@ -465,6 +546,19 @@ std::optional<QString> TRegIniFile::readValue(const QString& section, const QStr
         break;
     }
     return lookup.value;
+}
+
+void TRegIniFile::checkReadable() const
+{
+    const Loaded loaded = m_cache->load(QFile::encodeName(m_fileName));
+    QString why = loaded.why;
+    if (loaded.result == ReadStatus::Ok && loaded.parse->isUtf16())
+        why = QStringLiteral("it is UTF-16 text, and only UTF-8 is read");
+    if (loaded.result == ReadStatus::Missing || why.isEmpty())
+        return;
+    throw StoreError(QStringLiteral("The settings file %1 is not read: %2. Solvane uses its defaults and "
+                                    "leaves the file as it is.")
+                         .arg(m_fileName, why));
 }
 
 QString TRegIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
@@ -503,7 +597,7 @@ void TRegIniFile::WriteString(const QString& section, const QString& key, const 
     auto sectionInFile = [&] {
         const Loaded loaded = m_cache->load(nativeTarget);
         return loaded.result == ReadStatus::Failed
-            || (loaded.result == ReadStatus::Ok && loaded.parse->set(section, key, value).sectionFound);
+            || (loaded.result == ReadStatus::Ok && loaded.parse->change(section, key, value).sectionFound);
     };
 
     if (!makeDirectories(QFileInfo(target).path()))
@@ -539,25 +633,30 @@ void TRegIniFile::WriteString(const QString& section, const QString& key, const 
         if (!faulted("lock fstat") && ::fstat(lock.get(), &lockStat) == 0 && lockStat.st_uid == ::geteuid())
             takeOwner(lock.get(), loaded.st, "lock fchown");
     }
-    const IniText::Parsed empty { QByteArray() };
-    const IniText::Parsed& parse = exists ? *loaded.parse : empty;
-    const IniText::Edit edit = parse.set(section, key, value);
-    if (!edit.text) {
+    const std::shared_ptr<IniText::Parsed> parse
+        = exists ? loaded.parse : std::make_shared<IniText::Parsed>(QByteArray());
+    const IniText::Parsed::Change change = parse->change(section, key, value);
+    if (!change.splice) {
         // A UTF-16 file has no section to write into and cannot take a new one.
-        if (!edit.sectionFound && (parse.isUtf16() || !IniText::isWritableSectionName(section)))
+        if (!change.sectionFound && (parse->isUtf16() || !IniText::isWritableSectionName(section)))
             throw failedToCreateKey(section);
         throw failedToSetData(key);
     }
     // Writing the text the file already holds would change nothing but its inode and times.
-    if (exists && *edit.text == parse.text())
+    if (exists && parse->changesNothing(change))
         return;
-    if (!replaceFile(target, *edit.text, exists ? &loaded.st : nullptr)) {
+    const QByteArrayView text(parse->text());
+    const IniText::Splice& splice = *change.splice;
+    if (!replaceFile(target,
+            { text.first(splice.at), splice.inserted, text.sliced(splice.at + splice.removed) },
+            exists ? &loaded.st : nullptr)) {
         *m_cache = Cache();
-        throw failure(edit.sectionFound);
+        throw failure(change.sectionFound);
     }
-    // The next read compares the file with this text instead of parsing it again.
-    *m_cache = Cache { std::make_shared<const IniText::Parsed>(*edit.text), std::nullopt, false };
-    ++parseCount;
+    // The kept text and its index take the edit in place; the next read compares the file
+    // with this text instead of parsing it again.
+    parse->apply(change);
+    *m_cache = Cache { parse, std::nullopt, false };
 }
 
 void TRegIniFile::WriteInteger(const QString& section, const QString& key, qint32 value)

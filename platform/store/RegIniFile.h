@@ -34,6 +34,11 @@ public:
     // Stores the decimal text of the number, as WriteString.
     void WriteInteger(const QString& section, const QString& key, qint32 value);
 
+    // Raises StoreError naming the store's file and why, when the file is there but is not
+    // read (larger than the limit, not a regular file, not readable, UTF-16 text): every
+    // value then reads as missing and no write changes the file.
+    void checkReadable() const;
+
     // Empty when there is no home directory for the store.
     QString fileName() const { return m_fileName; }
 

@@ -6,11 +6,13 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Application.h"
+#include "platform/AwayFromGui.h"
 #include "platform/Errors.h"
 #include "platform/FolderListing.h"
 #include "platform/Platform.h"
 #include "platform/widgets/FileListBox.h"
 
+#include <algorithm>
 #include <cstring>
 #include <QApplication>
 #include <QDir>
@@ -111,18 +113,31 @@ SolvaneError cannotOpen(const QString& directory, const QString& reason, const Q
         QString::fromLatin1(CannotOpen).arg(directory, englishReason));
 }
 
+// A directory as read: its listing and its sub-directories as the list shows them.
+struct DirectoryRead {
+    FolderListing listing;
+    QStringList subdirectories;
+};
+
 // Reads a directory, or raises the error that stops entering it. A directory on a file
-// system that does not answer (a dead network share) is one that cannot be opened.
-FolderListing readDirectory(const QString& directory)
+// system that does not answer (a dead network share) is one that cannot be opened. The
+// reading and sorting are done away from the application's thread: a folder of a
+// hundred thousand entries takes a while.
+DirectoryRead readDirectory(const QString& directory)
 {
-    const FolderListing listing = platform().listFolder(directory, FolderAnswerMsecs);
+    DirectoryRead read = awayFromGui([&directory] {
+        DirectoryRead read { platform().listFolder(directory, FolderAnswerMsecs), {} };
+        read.subdirectories = shownNames(read.listing, FolderEntry::Kind::Directory);
+        return read;
+    });
+    const FolderListing& listing = read.listing;
     if (listing.outcome == FolderListing::Outcome::NoAnswer)
         throw cannotOpen(directory, QCoreApplication::translate("DirectoryListBox", NoAnswer),
             QString::fromLatin1(NoAnswer));
     if (listing.outcome == FolderListing::Outcome::Failed)
         throw cannotOpen(
             directory, QString::fromLocal8Bit(std::strerror(listing.error)), englishReason(listing.error));
-    return listing;
+    return read;
 }
 
 // The root of an absolute directory text: a drive's root ("C:/") or "/".
@@ -144,11 +159,13 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
     setUniformItemSizes(true);
     // Entering happens on a double click or Enter only, whatever the style says of single clicks.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fillStep.setInterval(0);
+    connect(&m_fillStep, &QTimer::timeout, this, &DirectoryListBox::addPendingEntries);
     const QString start = normalized(QDir::currentPath());
     try {
-        const FolderListing listing = readDirectory(start);
+        const DirectoryRead read = readDirectory(start);
         m_directory = start;
-        fill(shownNames(listing, FolderEntry::Kind::Directory));
+        fill(read.subdirectories);
     } catch (const SolvaneError&) {
         m_directory = QDir::rootPath();
         fill({});
@@ -165,14 +182,14 @@ void DirectoryListBox::setDirectory(const QString& path)
     if (path.isEmpty())
         return;
     const QString target = normalized(path);
-    const FolderListing listing = readDirectory(target);
+    const DirectoryRead read = readDirectory(target);
     const bool changed = target != m_directory;
     m_directory = target;
-    fill(shownNames(listing, FolderEntry::Kind::Directory));
+    fill(read.subdirectories);
     if (!changed)
         return;
     if (m_fileList)
-        m_fileList->setDirectory(m_directory, listing);
+        m_fileList->setDirectory(m_directory, read.listing);
     Q_EMIT directoryChanged(m_directory);
 }
 
@@ -189,35 +206,68 @@ void DirectoryListBox::setItemHeight(int pixels)
     doItemsLayout();
 }
 
+namespace {
+
+// An entry of the list: its data set before it joins the list, where each change of it
+// would be announced to the view (a hundred times the cost of the entry).
+QListWidgetItem* newEntry(bool open, const QString& text, const QString& path, int level)
+{
+    auto* item = new QListWidgetItem(text);
+    item->setData(PathRole, path);
+    item->setData(LevelRole, level);
+    item->setData(OpenRole, open);
+    return item;
+}
+
+}
+
 void DirectoryListBox::fill(const QStringList& subdirectories)
 {
+    m_fillStep.stop();
+    m_pending.clear();
     clear();
-    auto add = [this](bool open, const QString& text, const QString& path, int level) {
-        auto* item = new QListWidgetItem(text, this);
-        item->setData(PathRole, path);
-        item->setData(LevelRole, level);
-        item->setData(OpenRole, open);
-        return item;
-    };
 
     // The root is "/", or a drive's root such as "C:/" where the system has drives.
     const QString root = rootOf(m_directory);
-    add(true, directoryText(root), root, 0);
+    addItem(newEntry(true, directoryText(root), root, 0));
     QString path = root;
     int level = 0;
     for (const QString& part : m_directory.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (!path.endsWith(QLatin1Char('/')))
             path += QLatin1Char('/');
         path += part;
-        add(true, part, path, ++level);
+        addItem(newEntry(true, part, path, ++level));
     }
     QListWidgetItem* current = item(count() - 1);
-    const QString prefix
-        = m_directory.endsWith(QLatin1Char('/')) ? m_directory : m_directory + QLatin1Char('/');
-    for (const QString& name : subdirectories)
-        add(false, name, prefix + name, level + 1);
+    m_pending = subdirectories;
+    m_pendingAt = 0;
+    m_pendingLevel = level + 1;
+    addPendingEntries();
     setCurrentItem(current);
     scrollToItem(current);
+}
+
+void DirectoryListBox::addPendingEntries()
+{
+    const QString prefix
+        = m_directory.endsWith(QLatin1Char('/')) ? m_directory : m_directory + QLatin1Char('/');
+    const qsizetype end = std::min(m_pending.size(), m_pendingAt + EntriesPerStep);
+    for (; m_pendingAt < end; ++m_pendingAt) {
+        const QString& name = m_pending.at(m_pendingAt);
+        addItem(newEntry(false, name, prefix + name, m_pendingLevel));
+    }
+    if (m_pendingAt < m_pending.size()) {
+        m_fillStep.start();
+        return;
+    }
+    m_fillStep.stop();
+    m_pending.clear();
+    m_pendingAt = 0;
+}
+
+bool DirectoryListBox::filling() const
+{
+    return m_pendingAt < m_pending.size();
 }
 
 void DirectoryListBox::openEntry(QListWidgetItem* item)

@@ -4,6 +4,7 @@
 #include "platform/widgets/DriveComboBox.h"
 
 #include "platform/Application.h"
+#include "platform/AwayFromGui.h"
 #include "platform/FileSystem.h"
 #include "platform/widgets/DirectoryListBox.h"
 
@@ -13,7 +14,8 @@ DriveComboBox::DriveComboBox(QWidget* parent)
     : QComboBox(parent)
 {
     setEditable(false);
-    setDrives(mountedDrives());
+    // Read away from the application's thread: a long table of mounts takes a while.
+    setDrives(awayFromGui(&DriveComboBox::mountedDrives));
     connect(this, &QComboBox::activated, this, &DriveComboBox::chooseDrive);
 }
 

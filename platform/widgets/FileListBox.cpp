@@ -3,6 +3,7 @@
 
 #include "platform/widgets/FileListBox.h"
 
+#include "platform/AwayFromGui.h"
 #include "platform/FolderListing.h"
 #include "platform/Platform.h"
 
@@ -53,6 +54,8 @@ FileListBox::FileListBox(QWidget* parent)
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(this, &QListWidget::itemSelectionChanged, this, &FileListBox::selectionToEdit);
+    m_fillStep.setInterval(0);
+    connect(&m_fillStep, &QTimer::timeout, this, &FileListBox::addPendingNames);
     read();
 }
 
@@ -87,7 +90,8 @@ void FileListBox::setDirectory(const QString& directory, const FolderListing& li
     if (directory == m_directory)
         return;
     m_directory = directory;
-    showNames(matchingFiles(listing, m_mask));
+    const QString mask = m_mask;
+    showNames(awayFromGui([&listing, &mask] { return matchingFiles(listing, mask); }));
 }
 
 void FileListBox::setMask(const QString& mask)
@@ -112,19 +116,45 @@ void FileListBox::setItemHeight(int pixels)
 
 void FileListBox::read()
 {
-    showNames(matchingFiles(m_directory, m_mask));
+    // Read and sorted away from the application's thread: a folder may be large.
+    const QString directory = m_directory;
+    const QString mask = m_mask;
+    showNames(awayFromGui([&directory, &mask] { return matchingFiles(directory, mask); }));
 }
 
 void FileListBox::showNames(const QStringList& names)
 {
     {
         const QSignalBlocker quiet(this);
+        m_fillStep.stop();
         clear();
-        addItems(names);
+        m_pending = names;
+        m_pendingAt = 0;
+        addPendingNames();
         setCurrentRow(-1);
     }
     m_selected.clear();
     writeEdit(m_mask);
+}
+
+void FileListBox::addPendingNames()
+{
+    const QSignalBlocker quiet(this);
+    const qsizetype count = std::min(m_pending.size() - m_pendingAt, EntriesPerStep);
+    addItems(m_pending.mid(m_pendingAt, count));
+    m_pendingAt += count;
+    if (m_pendingAt < m_pending.size()) {
+        m_fillStep.start();
+        return;
+    }
+    m_fillStep.stop();
+    m_pending.clear();
+    m_pendingAt = 0;
+}
+
+bool FileListBox::filling() const
+{
+    return m_pendingAt < m_pending.size();
 }
 
 void FileListBox::selectionToEdit()

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QListWidget>
+#include <QStringList>
+#include <QTimer>
 
 struct FolderListing;
 class QLineEdit;
@@ -12,7 +14,9 @@ class QLineEdit;
 // (dot) files, sub-directories and special files (FIFOs, sockets, devices, broken links)
 // are not listed. Each new reading (a new directory or a new mask) writes the mask into
 // the bound edit (FileEdit), each newly selected entry its bare name; then the edit's
-// whole text is selected.
+// whole text is selected. The folder is read and sorted away from the application's
+// thread, and a large one joins the list in steps from the event loop (the first names
+// at once).
 class FileListBox : public QListWidget {
     Q_OBJECT
     Q_PROPERTY(QString mask READ mask WRITE setMask)
@@ -39,9 +43,15 @@ public:
     static QStringList matchingFiles(const QString& directory, const QString& mask);
     static QStringList matchingFiles(const FolderListing& listing, const QString& mask);
 
+    // How many names join the list at once, and then at each step.
+    static constexpr qsizetype EntriesPerStep = 2000;
+    // Whether names of the directory are still to join the list.
+    bool filling() const;
+
 private:
     void read();
     void showNames(const QStringList& names);
+    void addPendingNames();
     void selectionToEdit();
     void writeEdit(const QString& text);
 
@@ -50,4 +60,8 @@ private:
     QString m_selected;
     QLineEdit* m_fileEdit = nullptr;
     int m_itemHeight = 13;
+    // The names still to join the list, from m_pendingAt on.
+    QStringList m_pending;
+    qsizetype m_pendingAt = 0;
+    QTimer m_fillStep;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/widgets/FocusCues.h"
 
+#include <numeric>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -50,35 +51,96 @@ void ImageControl::setPicture(const QImage& picture)
         picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture));
 }
 
+std::pair<ImageControl::Kept, QRect> ImageControl::keptOf(QSize pictureSize) const
+{
+    const QSize box = m_autoSize && !pictureSize.isEmpty() ? pictureSize : size();
+    if (pictureSize.isEmpty())
+        return { Kept::Whole, QRect() };
+    if (m_stretch && box != pictureSize) {
+        // Scaled into the box once, by the drawing the box would do at every paint.
+        if (!box.isEmpty()
+            && qint64(box.width()) * box.height() <= qint64(pictureSize.width()) * pictureSize.height())
+            return { Kept::Scaled, QRect(QPoint(), box) };
+        return { Kept::Whole, QRect() };
+    }
+    // Shown at its natural size from the top-left corner: only the area within the box
+    // and within the window shows.
+    QRect shown = QRect(QPoint(), pictureSize) & QRect(QPoint(), box);
+    if (parentWidget())
+        shown &= parentWidget()->rect().translated(-pos());
+    if (shown != QRect(QPoint(), pictureSize))
+        return { Kept::Cut, shown };
+    return { Kept::Whole, QRect() };
+}
+
+namespace {
+
+// The pixels of a line of from pixels that a paint scaling it to to pixels shows, found
+// by such a paint of a line whose pixels are their own indices.
+QList<int> scaledIndices(int from, int to)
+{
+    QImage line(from, 1, QImage::Format_RGB32);
+    for (int i = 0; i < from; ++i)
+        line.setPixel(i, 0, 0xff000000u | quint32(i));
+    QImage scaled(to, 1, QImage::Format_RGB32);
+    QPainter painter(&scaled);
+    painter.drawPixmap(scaled.rect(), QPixmap::fromImage(line));
+    painter.end();
+    QList<int> indices;
+    for (int i = 0; i < to; ++i)
+        indices.append(int(scaled.pixel(i, 0) & 0xffffffu));
+    return indices;
+}
+
+QList<int> span(int first, int count)
+{
+    QList<int> indices(count);
+    std::iota(indices.begin(), indices.end(), first);
+    return indices;
+}
+
+}
+
+ImageControl::Sample ImageControl::sampleOf(QSize pictureSize) const
+{
+    const auto [kept, keptFor] = keptOf(pictureSize);
+    switch (kept) {
+    case Kept::Scaled:
+        // A paint scales the two directions apart.
+        return { scaledIndices(pictureSize.width(), keptFor.width()),
+            scaledIndices(pictureSize.height(), keptFor.height()) };
+    case Kept::Cut:
+        return { span(keptFor.left(), keptFor.width()), span(keptFor.top(), keptFor.height()) };
+    case Kept::Whole:
+        break;
+    }
+    return { span(0, pictureSize.width()), span(0, pictureSize.height()) };
+}
+
+void ImageControl::setPictureSample(QSize pictureSize, const QImage& sample)
+{
+    m_pictureSize = pictureSize;
+    fitToPicture();
+    std::tie(m_kept, m_keptFor) = keptOf(pictureSize);
+    m_picture = QPixmap::fromImage(
+        sample.hasAlphaChannel() ? sample.convertToFormat(QImage::Format_RGB32) : sample);
+    update();
+}
+
 void ImageControl::showPicture(const QPixmap& picture)
 {
     m_pictureSize = picture.size();
     fitToPicture();
+    std::tie(m_kept, m_keptFor) = keptOf(picture.size());
     m_picture = picture;
-    m_kept = Kept::Whole;
-    m_keptFor = QRect();
-    if (!picture.isNull() && m_stretch && size() != picture.size()) {
-        // Scaled into the box once, by the drawing the box would do at every paint.
-        if (!size().isEmpty() && qint64(width()) * height() <= qint64(picture.width()) * picture.height()) {
-            QImage box(size(), QImage::Format_RGB32);
-            QPainter painter(&box);
-            painter.drawPixmap(box.rect(), picture);
-            painter.end();
-            m_picture = QPixmap::fromImage(box);
-            m_kept = Kept::Scaled;
-            m_keptFor = rect();
-        }
-    } else if (!picture.isNull()) {
-        // Shown at its natural size from the top-left corner: only the area within the
-        // box and within the window shows.
-        QRect shown = QRect(QPoint(), picture.size()) & rect();
-        if (parentWidget())
-            shown &= parentWidget()->rect().translated(-pos());
-        if (shown != QRect(QPoint(), picture.size())) {
-            m_picture = picture.copy(shown);
-            m_kept = Kept::Cut;
-            m_keptFor = shown;
-        }
+    if (m_kept == Kept::Scaled) {
+        QImage box(m_keptFor.size(), QImage::Format_RGB32);
+        QPainter painter(&box);
+        painter.drawPixmap(box.rect(), picture);
+        painter.end();
+        m_picture = QPixmap::fromImage(box);
+    } else if (m_kept == Kept::Cut) {
+        m_picture = picture.copy(m_keptFor);
     }
     update();
 }

@@ -7,8 +7,10 @@ class QPainter;
 
 #include "platform/widgets/ClickTracker.h"
 
+#include <QList>
 #include <QPixmap>
 #include <QWidget>
+#include <utility>
 
 // A picture control: shows its picture over its whole rectangle, with no transparent
 // colour: an alpha channel of a picture is dropped, each pixel keeping its colour. With
@@ -37,6 +39,18 @@ public:
     // A picture read from a file: its colours are kept exactly, whatever its alpha said.
     void setPicture(const QImage& picture);
 
+    // The pixels the control keeps of a picture of that size (see above), as setPicture
+    // would keep them: the picture's columns and rows that it shows, each in the order
+    // shown (the nearest pixel of a scaled picture, as a paint picks it).
+    struct Sample {
+        QList<int> columns;
+        QList<int> rows;
+    };
+    Sample sampleOf(QSize pictureSize) const;
+    // A picture of pictureSize given by its pixels at sampleOf(pictureSize) alone: shown,
+    // and kept, as setPicture shows the whole picture.
+    void setPictureSample(QSize pictureSize, const QImage& sample);
+
     // A picture that acts on a click can be reached from the keyboard and by assistive
     // technology: it takes the focus, Enter or Space emit clicked(), and its accessible
     // interface offers the press action.
@@ -62,6 +76,9 @@ private:
     void showPicture(const QPixmap& picture);
 
     enum class Kept { Whole, Scaled, Cut };
+    // What of a picture of that size is kept, and where (the box it is scaled to, or the
+    // area cut), the control having taken the picture's size with autoSize on.
+    std::pair<Kept, QRect> keptOf(QSize pictureSize) const;
     QPixmap m_picture;
     QSize m_pictureSize;
     Kept m_kept = Kept::Whole;

@@ -91,6 +91,9 @@ std::optional<QString> TRegIniFile::readValue(const QString& section, const QStr
     return QString::fromUtf16(characters, length);
 }
 
+// The registry key is read as it is, whatever it holds.
+void TRegIniFile::checkReadable() const { }
+
 QString TRegIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     return readValue(section, key).value_or(defaultValue);

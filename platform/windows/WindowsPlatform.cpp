@@ -94,9 +94,11 @@ QString WindowsPlatform::programDirectory() const
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
-bool WindowsPlatform::systemTrayAvailable() const
+// The shell's notification area, the one kind of tray there is.
+SystemTrays WindowsPlatform::systemTrays() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    return { available, available };
 }
 
 std::unique_ptr<Platform> makeNativePlatform()

@@ -19,5 +19,5 @@ public:
     void reportError(const QString& text, const QString& line = QString()) override;
     void showMessage(const QString& text) override;
     QString programDirectory() const override;
-    bool systemTrayAvailable() const override;
+    SystemTrays systemTrays() const override;
 };

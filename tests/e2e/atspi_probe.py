@@ -10,8 +10,16 @@
 #                                 role, the object's role, name, actions (comma-separated)
 #                                 and "showing" when it reports so; tab-separated. A
 #                                 list's items (folder and file names) are left out.
+#   atspi_probe.py watch NAME LIST ENTRIES SECONDS
+#                                 prints "ready", then every 200 ms the time since, the
+#                                 caption (description) of the field NAME and the number
+#                                 of entries of the list named LIST (-1 while there is
+#                                 none), tabs between; until a second after the list has
+#                                 ENTRIES entries, at most SECONDS. Lists are not walked
+#                                 into: one may hold 100 000 entries.
 # Exits 1 when Solvane is not on the accessibility bus (yet).
 import sys
+import time
 
 import pyatspi
 
@@ -36,6 +44,48 @@ def walk(obj, depth=0, leaves=()):
         return
     for i in range(obj.childCount):
         yield from walk(obj.getChildAtIndex(i), depth + 1, leaves)
+
+
+LISTS = (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE)
+
+
+def walk_controls(obj, depth=0):
+    if obj is None or depth > 40:
+        return
+    yield obj
+    if obj.getRole() in LISTS:
+        return
+    for i in range(obj.childCount):
+        yield from walk_controls(obj.getChildAtIndex(i), depth + 1)
+
+
+def named(app, name, wanted):
+    for obj in walk_controls(app):
+        if obj.name == name and wanted(obj):
+            return obj
+    return None
+
+
+def watch(app, name, list_name, entries, seconds):
+    field = named(app, name, lambda obj: obj.description != "")
+    if field is None:
+        return 1
+    print("ready", flush=True)
+    start = time.monotonic()
+    sample = 0
+    listed = None
+    full = None
+    while time.monotonic() - start < seconds and (full is None or time.monotonic() - full < 1.0):
+        caption = field.description
+        if listed is None:
+            listed = named(app, list_name, lambda obj: obj.getRole() in LISTS)
+        count = listed.childCount if listed is not None else -1
+        if full is None and count >= entries:
+            full = time.monotonic()
+        print(f"{time.monotonic() - start:.3f}\t{caption}\t{count}", flush=True)
+        sample += 1
+        time.sleep(max(0.0, start + sample * 0.2 - time.monotonic()))
+    return 0
 
 
 def main():
@@ -86,6 +136,8 @@ def main():
                         action.doAction(i)
                         return 0
         return 1
+    elif command == "watch":
+        return watch(app, sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5]))
     return 0
 
 

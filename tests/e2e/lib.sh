@@ -280,8 +280,8 @@ start_sni_watcher() {
 }
 
 # Starts trayer, an XEmbed tray, at the top-left of the screen, so a menu opened from
-# its icon fits at the pointer. A trayer started while openbox is still settling now and
-# then leaves its panel unmapped for good; such a one is replaced.
+# its icon fits at the pointer; sets TRAYER_PID. A trayer started while openbox is still
+# settling now and then leaves its panel unmapped for good; such a one is replaced.
 start_trayer() {
     require trayer
     local attempt pid
@@ -291,6 +291,7 @@ start_trayer() {
         pid=$!
         if wait_for 8 bash -c "xdotool search --onlyvisible --class '^trayer$' >/dev/null 2>&1"; then
             PIDS+=("$pid")
+            TRAYER_PID=$pid
             return 0
         fi
         echo "trayer's panel stayed unmapped (attempt $attempt); starting it again"
@@ -298,6 +299,154 @@ start_trayer() {
         wait "$pid" 2>/dev/null || true
     done
     fail "trayer did not start: $(cat "$WORK/trayer.log")"
+}
+
+# ---- Real panels ----------------------------------------------------------------------
+# A desktop's own panel as the tray: what its StatusNotifierWatcher says on the session
+# bus, and what the screen shows, where the icon is the area of the panel that changed
+# since the panel was drawn without it.
+
+bus_name_owned() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q 'boolean true'
+}
+watcher_property() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:"$1" 2>/dev/null
+}
+sni_host_registered() { watcher_property IsStatusNotifierHostRegistered | grep -q 'boolean true'; }
+# The items registered with the panel's watcher, "service/path" each.
+sni_items() { watcher_property RegisteredStatusNotifierItems | sed -n 's/^ *string "\(.*\)"$/\1/p'; }
+sni_item_registered() { [ -n "$(sni_items)" ]; }
+sni_item_unregistered() { ! sni_items | grep -qxF "$ITEM"; }
+
+# Takes the panel window $1 as the one the icon shows in (PANEL_AREA, PANEL_X, PANEL_Y)
+# and waits until it is drawn without the icon (EMPTY_PANEL).
+watch_panel() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    PANEL_AREA="${WIDTH}x$HEIGHT+$X+$Y" PANEL_X=$X PANEL_Y=$Y
+    echo "panel at $PANEL_AREA"
+    EMPTY_PANEL="$WORK/panel-empty.png"
+    rm -f "$EMPTY_PANEL"
+    wait_for 30 panel_drawn || fail "the panel does not settle"
+}
+
+# Starts lxqt-panel with its Status Notifier plugin alone, along the top of the screen,
+# in a home of its own, and waits for its host and window; sets PANEL and PANEL_PID.
+start_lxqt_panel() {
+    require lxqt-panel
+    local home="$WORK/lxqt-home"
+    mkdir -p "$home/.config/lxqt"
+    cat >"$home/.config/lxqt/panel.conf" <<'CONF'
+[General]
+panels=panel1
+
+[panel1]
+plugins=statusnotifier
+position=Top
+alignment=-1
+height=30
+
+[statusnotifier]
+type=statusnotifier
+CONF
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+        XDG_DATA_HOME="$home/.local/share" XDG_CURRENT_DESKTOP=LXQt NO_AT_BRIDGE=1 \
+        lxqt-panel >>"$WORK/panel.log" 2>&1 &
+    PANEL_PID=$!
+    PIDS+=("$PANEL_PID")
+    wait_for 30 sni_host_registered || fail "the panel registered no StatusNotifierItem host: $(cat "$WORK/panel.log")"
+    wait_for 10 bash -c "xdotool search --onlyvisible --class '^lxqt-panel$' >/dev/null 2>&1" \
+        || fail "the panel's window did not appear: $(cat "$WORK/panel.log")"
+    PANEL=$(xdotool search --onlyvisible --class '^lxqt-panel$' | head -n 1)
+}
+stop_lxqt_panel() {
+    kill "$PANEL_PID"
+    wait "$PANEL_PID" 2>/dev/null || true
+    wait_for 10 bash -c "! xdotool search --onlyvisible --class '^lxqt-panel\$' >/dev/null 2>&1" \
+        || fail "the panel's window stayed"
+}
+
+# The area of the screen where screenshots $1 and $2 differ within the panel, "x y width
+# height" on the screen; nothing when they are alike.
+panel_change() {
+    local box w h x y
+    box=$(convert "$1" "$2" -crop "$PANEL_AREA" +repage -compose difference -composite -colorspace gray \
+        -threshold 0 -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
+    case "$box" in
+    "" | "1 1 -1 -1") ;;
+    *)
+        read -r w h x y <<<"$box"
+        echo "$((x + PANEL_X)) $((y + PANEL_Y)) $w $h"
+        ;;
+    esac
+}
+# The panel without the icon, once it is drawn: two screenshots in a row alike there.
+panel_drawn() {
+    import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
+    [ -f "$EMPTY_PANEL" ] && [ -z "$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")" ] && return 0
+    mv -f "$WORK/panel-now.png" "$EMPTY_PANEL"
+    return 1
+}
+# Whether the panel shows the icon, in the same place as at the last call: the panel
+# places and draws an icon a moment after the item has registered. Sets ICON.
+ICON_SEEN=""
+icon_drawn() {
+    import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
+    ICON=$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")
+    [ -n "$ICON" ] && [ "$ICON" = "$ICON_SEEN" ] && return 0
+    ICON_SEEN="$ICON"
+    return 1
+}
+# Whether the panel looks as it did before the icon came. A panel whose tray keeps a
+# handle once it has held an icon (MATE's) sets PANEL_KEEPS_HANDLE: there the icon is
+# gone when what is left differs from the empty panel in less than half its area.
+PANEL_KEEPS_HANDLE=""
+icon_gone() {
+    local change _x _y w h
+    import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
+    change=$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")
+    [ -z "$change" ] && return 0
+    [ -n "$PANEL_KEEPS_HANDLE" ] || return 1
+    read -r _x _y w h <<<"$change"
+    [ $((2 * w * h)) -lt $((ICON_W * ICON_H)) ]
+}
+
+# The hide picture, and the icon in the panel: registered as an item with the panel's
+# watcher (ITEM), drawn (ICON_X, ICON_Y, ICON_W, ICON_H) without the bitmap's silver
+# background around it.
+hide_to_panel() {
+    click_clock_window 147 9
+    wait_for 10 clock_window_hidden || fail "the hide picture left the window shown"
+    wait_for 10 sni_item_registered || fail "no item was registered with the panel"
+    ITEM=$(sni_items | head -n 1)
+    ICON_SEEN=""
+    wait_for 30 icon_drawn || fail "the panel shows no icon (changed there: '$ICON_SEEN'; items: $(sni_items))"
+    read -r ICON_X ICON_Y ICON_W ICON_H <<<"$ICON"
+    echo "item $ITEM; icon at $ICON_X,$ICON_Y, ${ICON_W}x$ICON_H"
+    local silver
+    silver=$(count_colour "$WORK/panel-now.png" "${ICON_W}x$ICON_H+$ICON_X+$ICON_Y" '#C0C0C0')
+    [ "$silver" -eq 0 ] || fail "the icon shows $silver pixels of its silver background"
+}
+
+# The icon is gone from the panel and the item from its watcher, after $1.
+wait_icon_gone() {
+    wait_for 10 sni_item_unregistered || fail "the item stayed after $1"
+    wait_for 30 icon_gone || fail "the icon stayed in the panel after $1"
+}
+
+# A right click on the icon shows Solvane's menu, once, at the icon: within a few pixels
+# of it. Sets MENU (and mx, my, mw, mh) and MENU_ROWS.
+right_click_icon() {
+    xdotool mousemove $((ICON_X + ICON_W / 2)) $((ICON_Y + ICON_H / 2))
+    xdotool click 3
+    wait_for_solvane_menu
+    read -r _ mx my mw mh <<<"$MENU"
+    [ "$mx" -le $((ICON_X + ICON_W + 12)) ] && [ $((mx + mw)) -ge $((ICON_X - 12)) ] \
+        && [ "$my" -le $((ICON_Y + ICON_H + 12)) ] && [ $((my + mh)) -ge $((ICON_Y - 12)) ] \
+        || fail "the menu at $mx,$my (${mw}x$mh) is not at the icon"
+    echo "menu at $mx,$my, ${mw}x$mh: $(tr '\n' ';' <<<"$MENU_ROWS")"
 }
 
 # ---- Solvane's windows ----------------------------------------------------------------

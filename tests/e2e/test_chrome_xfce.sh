@@ -45,32 +45,15 @@ XML
 xfconfd=$(sed -n 's/^Exec=//p' /usr/share/dbus-1/services/org.xfce.Xfconf.service 2>/dev/null)
 [ -x "$xfconfd" ] || fail "xfconfd is not installed"
 
-name_owned() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q 'boolean true'
-}
-watcher_property() {
-    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
-        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:"$1" 2>/dev/null
-}
-host_registered() { watcher_property IsStatusNotifierHostRegistered | grep -q 'boolean true'; }
-# The items registered with the panel's watcher, "service/path" each.
-items() { watcher_property RegisteredStatusNotifierItems | sed -n 's/^ *string "\(.*\)"$/\1/p'; }
-item_registered() { [ -n "$(items)" ]; }
-item_unregistered() { ! items | grep -qxF "$ITEM"; }
-
 "${panel_env[@]}" "$xfconfd" >"$WORK/xfconfd.log" 2>&1 &
 PIDS+=($!)
-wait_for 20 name_owned org.xfce.Xfconf || fail "xfconfd did not start: $(cat "$WORK/xfconfd.log")"
+wait_for 20 bus_name_owned org.xfce.Xfconf || fail "xfconfd did not start: $(cat "$WORK/xfconfd.log")"
 "${panel_env[@]}" xfce4-panel --sm-client-disable >"$WORK/panel.log" 2>&1 &
 PIDS+=($!)
-wait_for 30 host_registered || fail "the panel registered no StatusNotifierItem host: $(cat "$WORK/panel.log")"
+wait_for 30 sni_host_registered || fail "the panel registered no StatusNotifierItem host: $(cat "$WORK/panel.log")"
 wait_for 10 bash -c "xdotool search --onlyvisible --class '^xfce4-panel$' >/dev/null 2>&1" \
     || fail "the panel's window did not appear: $(cat "$WORK/panel.log")"
 PANEL=$(xdotool search --onlyvisible --class '^xfce4-panel$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$PANEL")"
-PANEL_AREA="${WIDTH}x$HEIGHT+$X+$Y" PANEL_X=$X PANEL_Y=$Y
-echo "panel at $PANEL_AREA"
 
 hour=$(hour_away)
 write_store <<STORE
@@ -83,80 +66,10 @@ STORE
 before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
 
 start_solvane
-[ -z "$(items)" ] || fail "an item was registered before the hide picture: $(items)"
+[ -z "$(sni_items)" ] || fail "an item was registered before the hide picture: $(sni_items)"
+watch_panel "$PANEL"
 
-# The area of the screen where screenshots $1 and $2 differ within the panel, "x y width
-# height" on the screen; nothing when they are alike.
-panel_change() {
-    local box
-    box=$(convert "$1" "$2" -crop "$PANEL_AREA" +repage -compose difference -composite -colorspace gray \
-        -threshold 0 -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
-    case "$box" in
-    "" | "1 1 -1 -1") ;;
-    *)
-        read -r w h x y <<<"$box"
-        echo "$((x + PANEL_X)) $((y + PANEL_Y)) $w $h"
-        ;;
-    esac
-}
-# The panel without the icon, once it is drawn: two screenshots in a row alike there.
-EMPTY_PANEL="$WORK/panel-empty.png"
-panel_drawn() {
-    import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
-    [ -f "$EMPTY_PANEL" ] && [ -z "$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")" ] && return 0
-    mv -f "$WORK/panel-now.png" "$EMPTY_PANEL"
-    return 1
-}
-wait_for 30 panel_drawn || fail "the panel does not settle"
-
-# Whether the panel shows the icon, in the same place as at the last call: the panel
-# places and draws an icon a moment after the item has registered. Sets ICON.
-ICON_SEEN=""
-icon_drawn() {
-    import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
-    ICON=$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")
-    [ -n "$ICON" ] && [ "$ICON" = "$ICON_SEEN" ] && return 0
-    ICON_SEEN="$ICON"
-    return 1
-}
-icon_gone() {
-    import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
-    [ -z "$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")" ]
-}
-
-hide_to_tray() {
-    click_clock_window 147 9
-    wait_for 10 clock_window_hidden || fail "the hide picture left the window shown"
-    wait_for 10 item_registered || fail "no item was registered with the panel"
-    ITEM=$(items | head -n 1)
-    ICON_SEEN=""
-    wait_for 30 icon_drawn || fail "the panel shows no icon (changed there: '$ICON_SEEN'; items: $(items))"
-    read -r ICON_X ICON_Y ICON_W ICON_H <<<"$ICON"
-    echo "item $ITEM; icon at $ICON_X,$ICON_Y, ${ICON_W}x$ICON_H"
-    # The icon's background is transparent: none of the bitmap's silver is left around it.
-    silver=$(count_colour "$WORK/panel-now.png" "${ICON_W}x$ICON_H+$ICON_X+$ICON_Y" '#C0C0C0')
-    [ "$silver" -eq 0 ] || fail "the icon shows $silver pixels of its silver background"
-}
-
-# The icon is gone from the panel and the item from its watcher.
-wait_icon_gone() {
-    wait_for 10 item_unregistered || fail "the item stayed after $1"
-    wait_for 30 icon_gone || fail "the icon stayed in the panel after $1"
-}
-
-right_click_icon() {
-    xdotool mousemove $((ICON_X + ICON_W / 2)) $((ICON_Y + ICON_H / 2))
-    xdotool click 3
-    wait_for_solvane_menu
-    read -r _ mx my mw mh <<<"$MENU"
-    # The panel puts the menu at the icon: just below it, and overlapping it across.
-    [ "$my" -ge $((ICON_Y + ICON_H - 2)) ] && [ "$my" -le $((ICON_Y + ICON_H + 12)) ] \
-        && [ "$mx" -le $((ICON_X + ICON_W)) ] && [ $((mx + mw)) -ge "$ICON_X" ] \
-        || fail "the menu at $mx,$my (${mw}x$mh) is not at the icon"
-    echo "menu at $mx,$my, ${mw}x$mh: $(tr '\n' ';' <<<"$MENU_ROWS")"
-}
-
-hide_to_tray
+hide_to_panel
 # The item exports its menu: hosts like this one show nothing else.
 menu_path=$(dbus-send --session --print-reply --dest="${ITEM%%/*}" "/${ITEM#*/}" \
     org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:Menu 2>&1 \
@@ -172,6 +85,9 @@ no_menu_open || fail "a left click opened a menu: $(open_menus)"
 clock_window_shown && fail "a left click showed the window"
 
 right_click_icon
+# Xfce's panel puts the menu just below the icon.
+[ "$my" -ge $((ICON_Y + ICON_H - 2)) ] && [ "$my" -le $((ICON_Y + ICON_H + 12)) ] \
+    || fail "the menu at $mx,$my is not just below the icon"
 shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-xfce-menu.png"
 screenshot "$shot"
 echo "screenshot: $shot"
@@ -181,7 +97,7 @@ about_shown() { xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1; }
 wait_for 10 about_shown || fail "no About window after the menu's About; windows: $(window_names)"
 about=$(xdotool search --onlyvisible --name '^About$')
 clock_window_hidden || fail "the menu's About showed the clock window"
-item_registered || fail "the menu's About removed the item"
+sni_item_registered || fail "the menu's About removed the item"
 xdotool mousemove --sync --window "$about" 148 192 click 1
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '^About\$' >/dev/null 2>&1" \
     || fail "OK did not close the About window"
@@ -195,7 +111,7 @@ wait_icon_gone Maximize
 sleep 1
 no_menu_open || fail "a menu opened after Maximize: $(open_menus)"
 
-hide_to_tray
+hide_to_panel
 right_click_icon
 click_menu_item Close
 wait_for 10 solvane_ended || fail "Close did not end solvane"

@@ -4,7 +4,9 @@
 
 # The real binary under the error box of its own tick: the clock goes on, and a start
 # minute reached while the box is open launches the program line mended meanwhile and
-# ends the application, box and all, without anyone pressing OK.
+# ends the application, box and all, without anyone pressing OK. A store that is not read
+# (over the size limit, UTF-16 without a byte order mark) is reported at start-up, its
+# values do not launch, and the file stays as it was.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require xdotool
 start_display
@@ -93,4 +95,37 @@ grep -qxF "cwd:$WORK/mended" "$WORK/recorded" || fail "not launched with the men
 # The launched program outlives Solvane and writes once more when it ends: let it end
 # before the work directory is removed under it.
 wait_for 10 launched_program_ended || fail "the launched program did not end"
+
+# Starts solvane on the store as it stands, and waits for the report that names the file
+# and why ($1) in the box and on standard error.
+start_on_unread_store() {
+    cp "$STORE_FILE" "$WORK/store-before"
+    : >"$WORK/solvane.log"
+    "$BIN/solvane" >"$WORK/solvane.log" 2>&1 &
+    SOLVANE_PID=$!
+    PIDS+=("$SOLVANE_PID")
+    wait_for_box
+    wait_for 10 log_says "The settings file $STORE_FILE is not read: $1" || fail "the store was not reported"
+}
+
+# A store over the size limit whose start time is now, with the recorder as its program.
+rm -f "$WORK/recorded"
+awk 'BEGIN { for (i = 0; i < 400000; i++) print "unknown" i "=\"a line that makes the store too large\"" }' \
+    | write_store_for_now
+start_on_unread_store "it is larger than 16 MiB"
+# Its start minute goes by in silence: the check is that nothing is launched in two ticks.
+sleep 2
+launch_recorded && fail "the store over the limit launched its program"
+solvane_ended && fail "solvane ended"
+cmp -s "$STORE_FILE" "$WORK/store-before" || fail "the store over the limit was changed"
+stop_solvane
+
+# UTF-16 without a byte order mark, as iconv writes it, in either byte order.
+printf '[Options]\nhour="%s"\nmin="30"\nfile="%s"\n' "$(hour_away)" "$BIN/launchrecorder" >"$WORK/utf8"
+for encoding in UTF-16LE UTF-16BE; do
+    iconv -f UTF-8 -t "$encoding" "$WORK/utf8" | write_store
+    start_on_unread_store "it is UTF-16 text"
+    cmp -s "$STORE_FILE" "$WORK/store-before" || fail "the $encoding store was changed"
+    stop_solvane
+done
 echo "PASS"

@@ -5,7 +5,7 @@
 # One Solvane per store: a second start on the same store shows the running clock (out of
 # the tray too) and exits 0, and the start minute launches once; a killed first instance
 # does not stop a new start, nor does a launched program that outlives Solvane; another
-# store runs a clock of its own.
+# store runs a clock of its own, and the same store through a hard link does not.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/notifications.sh"
 require xdotool
@@ -73,6 +73,10 @@ stop_solvane
 fake_clock_at "$(printf '%02d:29:00' "$hour")"
 start_solvane_fake_clock
 second_start "${FAKE_CLOCK[@]}"
+# The same store through a hard link in another settings directory is the same clock.
+mkdir -p "$WORK/linked"
+ln "$STORE_FILE" "$WORK/linked/quorvel.ini"
+second_start env XDG_CONFIG_HOME="$WORK/linked" "${FAKE_CLOCK[@]}"
 fake_clock_at "$(printf '%02d:29:58' "$hour")"
 wait_for 15 test -s "$WORK/recorded" || fail "the start minute launched nothing"
 wait_for 10 solvane_ended || fail "solvane did not end after the launch"

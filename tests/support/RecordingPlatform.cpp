@@ -9,6 +9,18 @@
 #include <QThread>
 #include <QTimer>
 
+TrayItem* RecordingPlatform::createTrayItem(
+    const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent)
+{
+    Q_UNUSED(icon);
+    Q_UNUSED(toolTip);
+    Q_UNUSED(menu);
+    if (!ownTrayItems)
+        return nullptr;
+    trayItem = new RecordingTrayItem(parent);
+    return trayItem;
+}
+
 QDateTime RecordingPlatform::currentDateTime() const
 {
     return m_clockStarted.isValid() ? now.addMSecs(m_clockStarted.elapsed()) : now;
@@ -96,7 +108,25 @@ std::optional<QList<FileContents>> RecordingPlatform::readRegularFiles(
 {
     if (std::any_of(paths.cbegin(), paths.cend(), [this](const QString& path) { return silent(path); }))
         return std::nullopt;
-    return m_native->readRegularFiles(paths, maxBytes, msecs);
+    return counted(m_native->readRegularFiles(paths, maxBytes, msecs));
+}
+
+std::optional<QList<FileContents>> RecordingPlatform::readFileRanges(
+    const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const
+{
+    if (std::any_of(paths.cbegin(), paths.cend(), [this](const QString& path) { return silent(path); }))
+        return std::nullopt;
+    return counted(m_native->readFileRanges(paths, ranges, msecs));
+}
+
+std::optional<QList<FileContents>> RecordingPlatform::counted(std::optional<QList<FileContents>> files) const
+{
+    if (files)
+        for (const FileContents& file : std::as_const(*files)) {
+            fileBytesRead += file.bytes.size();
+            largestFileRead = std::max(largestFileRead, qint64(file.bytes.size()));
+        }
+    return files;
 }
 
 void RecordingPlatform::reportError(const QString& text, const QString& line)

@@ -6,12 +6,25 @@
 #include "ManualSecondTicker.h"
 #include "ManualWallClockAlarm.h"
 #include "platform/Platform.h"
+#include "platform/TrayItem.h"
 
 #include <functional>
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+
+// The platform's own tray icon, as the tests' desktop shows it: shown or not.
+class RecordingTrayItem : public TrayItem {
+public:
+    using TrayItem::TrayItem;
+    void show() override { m_visible = true; }
+    void hide() override { m_visible = false; }
+    bool isVisible() const override { return m_visible; }
+
+private:
+    bool m_visible = false;
+};
 
 // The platform double of the tests: an injected clock and a ticker that ticks when told
 // to (or with the clock, once it runs), and recorders in place of the shell, the error
@@ -60,7 +73,10 @@ public:
     // As the real platform gives it.
     QString shownFailure(const QString& failure) const override { return m_native->shownFailure(failure); }
     QString programDirectory() const override { return programDir; }
-    bool systemTrayAvailable() const override { return trayAvailable; }
+    SystemTrays systemTrays() const override { return trays; }
+    // A RecordingTrayItem, kept in trayItem, while ownTrayItems is set.
+    TrayItem* createTrayItem(
+        const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent) override;
     // NoAnswer for a folder in or under one of silentPaths; other folders are read by the
     // platform of this system, as the real one reads them.
     FolderListing listFolder(const QString& directory, int msecs) const override;
@@ -68,6 +84,8 @@ public:
     // the platform of this system.
     std::optional<QList<FileContents>> readRegularFiles(
         const QStringList& paths, qint64 maxBytes, int msecs) const override;
+    std::optional<QList<FileContents>> readFileRanges(
+        const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const override;
 
     // The user picks an action of the notification with this id, from the event loop as
     // the service's answer comes; false when that notification is gone or has no answer.
@@ -91,9 +109,15 @@ public:
     int preparedCancels = 0;
     // Folders whose file system does not answer.
     QStringList silentPaths;
+    // The bytes that the reads of files have given so far, and the most of one file that one read gave.
+    mutable qint64 fileBytesRead = 0;
+    mutable qint64 largestFileRead = 0;
     QString programDir;
-    // Whether the tests' desktop has a tray; Image2Click shows its icon only then.
-    bool trayAvailable = true;
+    // The trays of the tests' desktop, at each call; Image2Click shows its icon only where
+    // one takes it. The offscreen platform's icons are XEmbed ones.
+    SystemTrays trays { true, true };
+    bool ownTrayItems = true;
+    QPointer<RecordingTrayItem> trayItem;
     QList<Launch> launches;
     // Why the launch "failed", as the shell layer would say; empty for a launch that works.
     QString launchFailure;
@@ -122,6 +146,7 @@ public:
 private:
     static void holdNestedLoop(int msecs);
     bool silent(const QString& path) const;
+    std::optional<QList<FileContents>> counted(std::optional<QList<FileContents>> files) const;
     std::function<void(const QString&)> answerOf(quint32 id) const;
 
     QElapsedTimer m_clockStarted;

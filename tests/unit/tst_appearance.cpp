@@ -41,6 +41,9 @@ private Q_SLOTS:
     void bitmapSizes();
     void bitmapChangedOnDiskShowsAtTheNextRun();
     void largePicturesKeepOnlyWhatShows();
+    void largestPicturesAreReadOnlyWhereShown();
+    void oversizedPictureIsReportedOnce();
+    void compressedPicturesAreReadInPieces();
     void hostileFilesFailLikeMissingOnes_data();
     void hostileFilesFailLikeMissingOnes();
     void skinDirectoryIsReadFromTheStore();
@@ -220,6 +223,131 @@ void TestAppearance::largePicturesKeepOnlyWhatShows()
     plain.setPicture(close);
     QCOMPARE(plain.picture().size(), QSize(20, 10));
     QCOMPARE(plain.grab().toImage().convertToFormat(QImage::Format_RGB32), close.copy(0, 0, 20, 10));
+}
+
+namespace {
+
+// The headers of a 24-bit bitmap of the size, its pixels left to the file's end.
+QByteArray bitmapHeaders(QSize size)
+{
+    auto u16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](QByteArray& b, quint32 v) {
+        u16(b, quint16(v & 0xffff));
+        u16(b, quint16(v >> 16));
+    };
+    const quint32 pixels = quint32((size.width() * 3 + 3) / 4 * 4 * size.height());
+    QByteArray b("BM");
+    u32(b, 54 + pixels);
+    u32(b, 0);
+    u32(b, 54);
+    u32(b, 40);
+    u32(b, quint32(size.width()));
+    u32(b, quint32(size.height()));
+    u16(b, 1);
+    u16(b, 24);
+    for (quint32 field : { 0u, pixels, 2835u, 2835u, 0u, 0u })
+        u32(b, field);
+    return b;
+}
+
+// A bitmap file of the size whose pixels are a hole of the file (black), written in no time.
+void writeSparseBitmap(const QString& path, QSize size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray headers = bitmapHeaders(size);
+    QCOMPARE(file.write(headers), headers.size());
+    QVERIFY(file.resize(54 + qint64((size.width() * 3 + 3) / 4 * 4) * size.height()));
+}
+
+}
+
+void TestAppearance::largestPicturesAreReadOnlyWhereShown()
+{
+    const QSize largest(MaxBitmapSide, MaxBitmapSide);
+    for (const char* name : { "header.bmp", "Min.bmp", "Close.bmp", "Back.bmp" })
+        writeSparseBitmap(m_skin->filePath(QLatin1String(name)), largest);
+    useSkinDirectory(m_skin->path());
+    (*m_platform)->fileBytesRead = 0;
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
+    for (ImageControl* image : { m_form->Image1, m_form->Image2, m_form->Image3, m_form->Image5 }) {
+        QVERIFY2(image->pictureSize() == largest, qPrintable(image->objectName()));
+        QVERIFY2(pixel(image) == QColor(Qt::black), qPrintable(image->objectName()));
+    }
+    QCOMPARE(m_form->Image1->picture().size(), QSize(174, 144));
+    QCOMPARE(m_form->Image2->picture().size(), QSize(15, 16));
+    QCOMPARE(m_form->Image5->picture().size(), QSize(174, 128));
+    // The heads, the rows the header and the background show, and 16 whole rows of each
+    // button: some 500 kB of the four files' 192 MB.
+    QVERIFY2((*m_platform)->fileBytesRead < 1024 * 1024,
+        qPrintable(QString::number((*m_platform)->fileBytesRead)));
+    QVERIFY((*m_platform)->errors.isEmpty());
+}
+
+void TestAppearance::oversizedPictureIsReportedOnce()
+{
+    const QImage builtIn = m_form->Image1->picture().toImage();
+    const QString header = m_skin->filePath("header.bmp");
+    writeSparseBitmap(header, { MaxBitmapSide + 1, 2 });
+    writeBitmap(m_skin->filePath("Min.bmp"), { 15, 16 }, Qt::red);
+    useSkinDirectory(m_skin->path());
+    // Every close of the Options dialog loads the skin again.
+    for (int i = 0; i < 2; ++i) {
+        ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
+        QCoreApplication::sendPostedEvents();
+    }
+    // Not shown, and the loads end there, as at any bitmap that cannot be loaded.
+    QCOMPARE(m_form->Image1->picture().toImage(), builtIn);
+    QVERIFY(pixel(m_form->Image2) != QColor(Qt::red));
+    QCOMPARE((*m_platform)->errors,
+        QStringList { QStringLiteral(
+            "The skin bitmap \"%1\" is 4097 x 2 pixels, more than 4096 on a side; it is not shown")
+                          .arg(header) });
+}
+
+void TestAppearance::compressedPicturesAreReadInPieces()
+{
+    // 2048 x 2048 of 8 bits, RLE8, all in pixels as they are (runs that compress nothing,
+    // 4 MB each): pixel (x, y) has index (x + y) % 256, of the greys of the colour table.
+    const int side = 2048;
+    QByteArray runs;
+    for (int y = side - 1; y >= 0; --y) {
+        for (int x = 0; x < side; x += 128) {
+            runs.append(char(0)).append(char(128));
+            for (int i = 0; i < 128; ++i)
+                runs.append(char((x + i + y) % 256));
+        }
+        runs.append(QByteArray::fromHex("0000"));
+    }
+    runs.append(QByteArray::fromHex("0001"));
+    QByteArray file = bitmapHeaders({ side, side });
+    file[28] = char(8);
+    file[30] = char(1);
+    for (int i = 0; i < 256; ++i)
+        file.append(char(i)).append(char(i)).append(char(i)).append(char(0));
+    const quint32 offset = quint32(file.size());
+    for (int i = 0; i < 4; ++i) {
+        file[10 + i] = char((offset >> (8 * i)) & 0xff);
+        file[2 + i] = char(((offset + runs.size()) >> (8 * i)) & 0xff);
+    }
+    file += runs;
+    for (const char* name : { "header.bmp", "Min.bmp", "Close.bmp", "Back.bmp" }) {
+        QFile out(m_skin->filePath(QLatin1String(name)));
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    }
+    useSkinDirectory(m_skin->path());
+    (*m_platform)->largestFileRead = 0;
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
+    // The background shows its top-left pixels from (0, 16) of the window.
+    QCOMPARE(m_form->Image5->pictureSize(), QSize(side, side));
+    QCOMPARE(m_form->Image5->picture().size(), QSize(174, 128));
+    for (const QPoint at : { QPoint(0, 0), QPoint(173, 0), QPoint(5, 127), QPoint(100, 50) })
+        QCOMPARE(pixel(m_form->Image5, at),
+            QColor((at.x() + at.y()) % 256, (at.x() + at.y()) % 256, (at.x() + at.y()) % 256));
+    // Never the whole file at once.
+    QVERIFY2((*m_platform)->largestFileRead <= 256 * 1024,
+        qPrintable(QString::number((*m_platform)->largestFileRead)));
+    QVERIFY((*m_platform)->errors.isEmpty());
 }
 
 void TestAppearance::alphaIsNoTransparency_data()

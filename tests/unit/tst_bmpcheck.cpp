@@ -160,6 +160,12 @@ private Q_SLOTS:
     void namedPipeFailsWithoutBlocking();
     void onlyTheBmpReaderIsUsed();
     void bytesReadAlready();
+    void sampleIsTheWholePictureAtItsPixels_data();
+    void sampleIsTheWholePictureAtItsPixels();
+    void sampleOfBytesThatDoNotFitFails();
+    void oversizedHeadersGiveTheirSize();
+    void compressedSampleIsTheWholePictureAtItsPixels_data();
+    void compressedSampleIsTheWholePictureAtItsPixels();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -481,6 +487,204 @@ void TestBmpCheck::bytesReadAlready()
     QVERIFY(!skinBitmapFromBytes(file.chopped(1), file.size()).has_value());
     QVERIFY(!skinBitmapFromBytes(file.left(20), file.size()).has_value());
     QVERIFY(!skinBitmapFromBytes(QByteArray(), 0).has_value());
+}
+
+namespace {
+
+// The bytes of the rows of a file that bmpSample takes: each row's range for the columns.
+QByteArray rowBytesOf(
+    const QByteArray& file, const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows)
+{
+    const int first = *std::min_element(columns.cbegin(), columns.cend());
+    const int last = *std::max_element(columns.cbegin(), columns.cend());
+    QByteArray bytes;
+    for (const int row : rows) {
+        const FileRange range = layout.rowRange(row, first, last);
+        bytes += file.mid(range.offset, range.length);
+    }
+    return bytes;
+}
+
+}
+
+void TestBmpCheck::sampleIsTheWholePictureAtItsPixels_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QList<int>>("rows");
+    // Columns and rows as a scaled picture picks them (some twice, the last one included)
+    // and as a cut one does (a span inside the picture).
+    const QList<int> picked { 0, 3, 3, 8, 9, 20, 36 };
+    const QList<int> pickedRows { 0, 0, 4, 7, 10 };
+    const QList<int> cutColumns { 5, 6, 7, 8, 9, 10, 11, 12, 13 };
+    const QList<int> cutRows { 2, 3, 4 };
+    const struct {
+        const char* name;
+        quint32 infoSize;
+        quint16 bits;
+        quint32 compression;
+        bool topDown;
+    } kinds[] = { { "1 bit", 40, 1, 0, false }, { "4 bits", 40, 4, 0, false }, { "8 bits", 40, 8, 0, false },
+        { "16 bits", 40, 16, 0, false }, { "16 bits, bit fields", 40, 16, 3, false },
+        { "24 bits", 40, 24, 0, false }, { "32 bits", 40, 32, 0, false },
+        { "32 bits, bit fields in a V5 header", 124, 32, 3, false }, { "24 bits, top-down", 40, 24, 0, true },
+        { "4 bits, top-down", 40, 4, 0, true }, { "8 bits, core header", 12, 8, 0, false },
+        { "24 bits, V4 header", 108, 24, 0, false } };
+    for (const auto& kind : kinds) {
+        Bmp bmp;
+        bmp.infoSize = kind.infoSize;
+        bmp.width = 37;
+        bmp.height = kind.topDown ? -11 : 11;
+        bmp.bits = kind.bits;
+        bmp.compression = kind.compression;
+        QTest::addRow("%s, picked", kind.name) << bmp.bytes() << picked << pickedRows;
+        QTest::addRow("%s, cut", kind.name) << bmp.bytes() << cutColumns << cutRows;
+    }
+}
+
+void TestBmpCheck::sampleIsTheWholePictureAtItsPixels()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<int>, columns);
+    QFETCH(QList<int>, rows);
+    const std::optional<QImage> whole = skinBitmapFromBytes(file, file.size());
+    QVERIFY(whole.has_value());
+    const std::optional<BmpLayout> layout = bmpLayout(file.left(BmpHeadBytes), file.size());
+    QVERIFY(layout.has_value());
+    QCOMPARE(layout->size, whole->size());
+    const QByteArray rowBytes = rowBytesOf(file, *layout, columns, rows);
+    // Only the rows' parts of the columns' span are read.
+    QVERIFY(rowBytes.size() < file.size() - layout->pixelOffset);
+    const std::optional<QImage> sample = bmpSample(file.left(BmpHeadBytes), *layout, columns, rows, rowBytes);
+    QVERIFY(sample.has_value());
+    QCOMPARE(sample->size(), QSize(int(columns.size()), int(rows.size())));
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            QVERIFY2(sample->pixel(int(c), int(r)) == whole->pixel(columns.at(c), rows.at(r)),
+                qPrintable(QStringLiteral("at %1, %2").arg(c).arg(r)));
+}
+
+void TestBmpCheck::sampleOfBytesThatDoNotFitFails()
+{
+    Bmp bmp;
+    bmp.width = 20;
+    bmp.height = 10;
+    const QByteArray file = bmp.bytes();
+    const std::optional<BmpLayout> layout = bmpLayout(file, file.size());
+    QVERIFY(layout.has_value());
+    const QList<int> columns { 0, 19 };
+    const QList<int> rows { 0, 9 };
+    const QByteArray rowBytes = rowBytesOf(file, *layout, columns, rows);
+    QVERIFY(bmpSample(file, *layout, columns, rows, rowBytes).has_value());
+    QVERIFY(!bmpSample(file, *layout, columns, rows, rowBytes.chopped(1)).has_value());
+    QVERIFY(!bmpSample(file, *layout, columns, rows, rowBytes + 'x').has_value());
+    QVERIFY(!bmpSample(file, *layout, { 0, 20 }, rows, rowBytes).has_value());
+    QVERIFY(!bmpSample(file, *layout, columns, { 0, 10 }, rowBytes).has_value());
+    QVERIFY(!bmpSample(file.left(20), *layout, columns, rows, rowBytes).has_value());
+}
+
+void TestBmpCheck::compressedSampleIsTheWholePictureAtItsPixels_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // 9 x 6, rows bottom-up: runs, pixels as they are (padded to a word), moves (delta, one
+    // after pixels as they are), ends of lines, a row its runs leave short, and the end of
+    // the picture before the top row is full.
+    auto picture = [](int bits, const char* runsHex) {
+        Bmp bmp;
+        bmp.width = 9;
+        bmp.height = 6;
+        bmp.bits = quint16(bits);
+        bmp.compression = bits == 8 ? 1 : 2;
+        bmp.colorsUsed = 16;
+        bmp.paletteEntries = 16;
+        const QByteArray runs = QByteArray::fromHex(runsHex);
+        bmp.dataBytes = runs.size();
+        QByteArray b = bmp.bytes();
+        b.replace(14 + 40 + 64, runs.size(), runs);
+        return b;
+    };
+    QTest::newRow("RLE8") << picture(8,
+        "0305"
+        "0003010203"
+        "00"
+        "0307"
+        "0000"
+        "0204"
+        "00020301"
+        "0409"
+        "0000"
+        "090a"
+        "0000"
+        "0005010203040500"
+        "00020001"
+        "020b"
+        "0001");
+    QTest::newRow("RLE4") << picture(4,
+        "0312"
+        "0005123450"
+        "00"
+        "0167"
+        "0000"
+        "0245"
+        "00020301"
+        "0489"
+        "0000"
+        "09ab"
+        "0000"
+        "0003cde0"
+        "00020001"
+        "02f1"
+        "0001");
+}
+
+void TestBmpCheck::compressedSampleIsTheWholePictureAtItsPixels()
+{
+    QFETCH(QByteArray, file);
+    const std::optional<QImage> whole = skinBitmapFromBytes(file, file.size());
+    QVERIFY(whole.has_value());
+    const std::optional<BmpLayout> layout = bmpLayout(file, file.size());
+    QVERIFY(layout.has_value() && layout->compressed);
+    for (const auto& [columns, rows] :
+        { std::pair { QList<int> { 0, 1, 1, 4, 8 }, QList<int> { 0, 2, 2, 3, 5 } },
+            std::pair { QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8 }, QList<int> { 0, 1, 2, 3, 4, 5 } } }) {
+        const std::optional<QImage> sample = bmpRleSample(file, *layout, columns, rows);
+        QVERIFY(sample.has_value());
+        QCOMPARE(sample->size(), QSize(int(columns.size()), int(rows.size())));
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                QVERIFY2(sample->pixel(int(c), int(r)) == whole->pixel(columns.at(c), rows.at(r)),
+                    qPrintable(QStringLiteral("at %1, %2").arg(columns.at(c)).arg(rows.at(r))));
+    }
+    // Given in pieces, records cut between them: the same pixels.
+    const QList<int> columns { 0, 2, 3, 8 };
+    const QList<int> rows { 1, 3, 4, 5 };
+    const QImage inOne = *bmpRleSample(file, *layout, columns, rows);
+    for (const qsizetype piece : { 1, 3, 5 }) {
+        BmpRleSampler sampler(*layout, columns, rows);
+        const QByteArrayView data = QByteArrayView(file).sliced(layout->pixelOffset);
+        for (qsizetype at = 0; at < data.size(); at += piece) {
+            const bool last = at + piece >= data.size();
+            if (!sampler.feed(data.sliced(at, std::min(piece, data.size() - at)), last))
+                break;
+        }
+        QCOMPARE(sampler.sample(file), inOne);
+    }
+    QVERIFY(!bmpRleSample(file, *layout, { 9 }, { 0 }).has_value());
+    QVERIFY(!bmpRleSample(file, *layout, { 0 }, { 6 }).has_value());
+}
+
+void TestBmpCheck::oversizedHeadersGiveTheirSize()
+{
+    Bmp bmp;
+    bmp.width = MaxBitmapSide + 1;
+    bmp.height = 2;
+    QCOMPARE(oversizedBmp(bmp.bytes().left(BmpHeadBytes)), QSize(MaxBitmapSide + 1, 2));
+    bmp.width = 3;
+    bmp.height = -(MaxBitmapSide + 5);
+    QCOMPARE(oversizedBmp(bmp.bytes().left(BmpHeadBytes)), QSize(3, MaxBitmapSide + 5));
+    bmp.height = MaxBitmapSide;
+    QCOMPARE(oversizedBmp(bmp.bytes().left(BmpHeadBytes)), std::nullopt);
+    QCOMPARE(oversizedBmp(QByteArray("PNG")), std::nullopt);
 }
 
 QTEST_MAIN(TestBmpCheck)

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Solvane developers
 
 #include "support/RecordingPlatform.h"
+#include "support/StderrCapture.h"
 #include "support/TempConfig.h"
 
 #include "app/DragZone.h"
@@ -60,6 +61,8 @@ private Q_SLOTS:
 
     void hideToTray();
     void hideWithoutTray();
+    void hideWhereTheTrayTakesOtherIcons_data();
+    void hideWhereTheTrayTakesOtherIcons();
     void trayActivations_data();
     void trayActivations();
     void menuAtThePointerWhileTheTickGoesOn();
@@ -209,7 +212,7 @@ void TestChrome::hideToTray()
 {
     auto form = createShownWindow(QPoint(10, 20));
     QVERIFY(form);
-    QVERIFY(!form->TrayIconData->isVisible());
+    QVERIFY(!form->TrayIconData);
     hideToTray(*form);
     QCOMPARE(form->TrayIconData->toolTip(), QStringLiteral("Solvane"));
     // The menu is handed to the tray only where the tray exports it, as a platform menu
@@ -240,14 +243,72 @@ void TestChrome::hideToTray()
     QVERIFY((*m_platform)->errors.isEmpty());
 }
 
+// No icon is made while there is no tray, so that the one made later is of the kind of
+// the tray that came up: the hide after it works.
 void TestChrome::hideWithoutTray()
 {
-    (*m_platform)->trayAvailable = false;
+    (*m_platform)->trays = {};
     auto form = createShownWindow(QPoint(10, 20));
     QVERIFY(form);
-    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(147, 9));
+    {
+        StderrCapture stderrText;
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(147, 9));
+        QVERIFY(stderrText.text().contains("no system tray is available, so the window stays shown"));
+    }
     QVERIFY(form->isVisible());
+    QVERIFY(!form->TrayIconData);
+
+    (*m_platform)->trays = { true, true };
+    hideToTray(*form);
+    QVERIFY((*m_platform)->errors.isEmpty());
+}
+
+// The offscreen platform's icon is an XEmbed one, and Qt makes every later icon of the
+// same kind: a StatusNotifierItem host alone, come up after it, shows the platform's own
+// item instead; the window stays shown where the platform has none.
+void TestChrome::hideWhereTheTrayTakesOtherIcons_data()
+{
+    QTest::addColumn<bool>("ownItems");
+    QTest::newRow("the platform's own item") << true;
+    QTest::newRow("no own item") << false;
+}
+
+void TestChrome::hideWhereTheTrayTakesOtherIcons()
+{
+    QFETCH(bool, ownItems);
+    (*m_platform)->ownTrayItems = ownItems;
+    auto form = createShownWindow(QPoint(10, 20));
+    QVERIFY(form);
+    hideToTray(*form);
+    QVERIFY(!form->PopupMenu1->platformMenu());
+    QVERIFY(!(*m_platform)->trayItem);
+    form->Maximize1->trigger();
+    QVERIFY(form->isVisible());
+
+    (*m_platform)->trays = { true, false };
+    {
+        StderrCapture stderrText;
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(147, 9));
+        QCOMPARE(
+            stderrText.text().contains("takes no icon of the kind made for the one there before"), !ownItems);
+    }
+    QCOMPARE(form->isVisible(), !ownItems);
     QVERIFY(!form->TrayIconData->isVisible());
+    QCOMPARE((*m_platform)->trayItem && (*m_platform)->trayItem->isVisible(), ownItems);
+    if (ownItems) {
+        // The item's activations reach the window as the icon's do: its menu on a right click.
+        Q_EMIT(*m_platform)->trayItem->activated(QSystemTrayIcon::Context);
+        whileMenuIsOpen([](QMenu* menu) { QVERIFY(menu->isVisible()); });
+        QTRY_VERIFY(m_menuSeen);
+        form->Maximize1->trigger();
+        QVERIFY(form->isVisible());
+        QVERIFY(!(*m_platform)->trayItem->isVisible());
+    }
+
+    // Back to an XEmbed tray: Qt's icon again.
+    (*m_platform)->trays = { false, true };
+    hideToTray(*form);
+    QVERIFY(!(*m_platform)->trayItem || !(*m_platform)->trayItem->isVisible());
     QVERIFY((*m_platform)->errors.isEmpty());
 }
 

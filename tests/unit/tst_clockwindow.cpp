@@ -209,9 +209,8 @@ void TestClockWindow::layout()
     for (QAction* action : form->PopupMenu1->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(items, QStringList({ "Maximize", "-", "About", "Close" }));
-    QVERIFY(form->TrayIconData);
-    QCOMPARE(form->TrayIconData->toolTip(), QStringLiteral("Solvane"));
-    QVERIFY(!form->TrayIconData->isVisible());
+    // The tray icon is made at the first hide, when Qt can see the tray there then.
+    QVERIFY(!form->TrayIconData);
     QVERIFY((*m_platform)->errors.isEmpty());
 }
 
@@ -307,7 +306,6 @@ void TestClockWindow::startUpGoesOnAfterAnError()
     QCOMPARE((*m_platform)->errors, QStringList { error });
     QCOMPARE(form->Prog->text(), prog);
     QCOMPARE(form->Start->text(), QStringLiteral("08:00"));
-    QVERIFY(form->TrayIconData);
 }
 
 void TestClockWindow::destructionFreesTheStore()

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void folderThatCannotBeOpened();
     void readsFiles_data();
     void readsFiles();
+    void readsRangesOfFiles_data();
+    void readsRangesOfFiles();
     void fileSystemThatDoesNotAnswer();
 
 private:
@@ -203,6 +205,38 @@ void TestFolderReads::readsFiles()
         QCOMPARE(file.bytes, whole.left(file.bytes.size()));
     }
     QCOMPARE(got, read);
+}
+
+void TestFolderReads::readsRangesOfFiles_data()
+{
+    addPlaces();
+    for (const auto& [tag, place] :
+        { std::pair { "in place", ReadPlace::Safest }, std::pair { "in a child", ReadPlace::Child } })
+        QTest::addRow("%s", tag) << place;
+}
+
+void TestFolderReads::readsRangesOfFiles()
+{
+    QFETCH(ReadPlace, place);
+    const QDir dir(m_dir->path());
+    QByteArray large(300000, 'x');
+    for (int i = 0; i < large.size(); ++i)
+        large[i] = char(i % 251);
+    writeFile(dir.filePath("large"), large);
+    writeFile(dir.filePath("small"), "0123456789");
+    // Out of order, one larger than a pipe, one past the end, one empty; a file without
+    // ranges gives its size alone.
+    const QList<QList<FileRange>> ranges { { { 299990, 20 }, { 5, 3 }, { 1000, 200000 }, { 7, 0 } }, {},
+        { { 2, 4 } } };
+    const std::optional<QList<FileContents>> files = readFileRanges(
+        { dir.filePath("large"), dir.filePath("small"), dir.filePath("large") }, ranges, 5000, place);
+    QVERIFY(files.has_value());
+    QCOMPARE(files->size(), 3);
+    QCOMPARE(files->at(0).size, large.size());
+    QCOMPARE(files->at(0).bytes, large.mid(299990) + large.mid(5, 3) + large.mid(1000, 200000));
+    QCOMPARE(files->at(1).size, 10);
+    QCOMPARE(files->at(1).bytes, QByteArray());
+    QCOMPARE(files->at(2).bytes, large.mid(2, 4));
 }
 
 void TestFolderReads::fileSystemThatDoesNotAnswer()

@@ -74,6 +74,10 @@ private Q_SLOTS:
     void setValue();
     void setValueRefusesWhatCannotBeWritten_data();
     void setValueRefusesWhatCannotBeWritten();
+    void editedInPlace_data();
+    void editedInPlace();
+    void utf16WithoutByteOrderMark_data();
+    void utf16WithoutByteOrderMark();
     void utf8Validation_data();
     void utf8Validation();
 };
@@ -403,6 +407,78 @@ void TestIniText::setValueRefusesWhatCannotBeWritten()
     const auto edit = IniText::setValue(before, section, key, value);
     QVERIFY(!edit.text.has_value());
     QCOMPARE(edit.sectionFound, sectionFound);
+}
+
+void TestIniText::editedInPlace_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("edits"); // section, key, value, ...
+    QTest::newRow("values grow and shrink")
+        << QByteArray("[A]\na=1\nb=2\n[B]\nc=3\n")
+        << QStringList { "A", "a", "a much longer value", "A", "b", "", "B", "c", "x", "a", "A", "y" };
+    QTest::newRow("keys added to the first appearance, read in the second")
+        << QByteArray("[A]\na=1\n[B]\nb=2\n[a]\nc=3\n")
+        << QStringList { "A", "new", "1", "a", "c", "4", "B", "new", "2", "A", "new2", "3", "A", "new", "5" };
+    QTest::newRow("sections added to a text without a final line end") << QByteArray(
+        "[A]\nk=1") << QStringList { "C", "k", "1", "C", "j", "2", "A", "j", "3", "D", "x", "4" };
+    QTest::newRow("cr only with a byte order mark")
+        << QByteArray("\xEF\xBB\xBF[A]\rk=1\r[B]\r")
+        << QStringList { "A", "j", "1", "B", "k", "2", "A", "k", "3", "b", "K", "" };
+    QTest::newRow("empty text") << QByteArray()
+                                << QStringList { "S", "k", "1", "S", "k", "22", "T", "a", "b", "S", "j",
+                                       "3" };
+}
+
+void TestIniText::editedInPlace()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, edits);
+    const QStringList sections { "A", "a", "B", "C", "D", "S", "T" };
+    const QStringList keys { "a", "b", "c", "j", "k", "new", "new2", "x" };
+    IniText::Parsed kept(text);
+    QByteArray expected = text;
+    for (qsizetype i = 0; i + 2 < edits.size(); i += 3) {
+        // Asked before the edit, so that the edit has to move the index of every section.
+        for (const QString& section : sections)
+            (void)kept.find(section, keys.front());
+        kept.apply(kept.change(edits[i], edits[i + 1], edits[i + 2]));
+        expected = *IniText::setValue(expected, edits[i], edits[i + 1], edits[i + 2]).text;
+        QCOMPARE(kept.text(), expected);
+        const IniText::Parsed fresh(expected);
+        for (const QString& section : sections) {
+            for (const QString& key : keys) {
+                const Lookup a = kept.find(section, key);
+                const Lookup b = fresh.find(section, key);
+                QVERIFY2(a.status == b.status && a.value == b.value,
+                    qPrintable(QStringLiteral("%1 %2 after edit %3").arg(section, key).arg(i / 3)));
+            }
+        }
+    }
+}
+
+void TestIniText::utf16WithoutByteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("utf16");
+    // As iconv -t UTF-16LE and -t UTF-16BE write it: no byte order mark.
+    QTest::newRow("little endian") << QByteArray("[\0O\0]\0\n\0k\0=\0v\0\n\0", 16) << true;
+    QTest::newRow("big endian") << QByteArray("\0[\0O\0]\0\n\0k\0=\0v\0\n", 16) << true;
+    QTest::newRow("little endian, empty first line") << QByteArray("\n\0[\0O\0]\0", 8) << true;
+    QTest::newRow("big endian, crlf first line") << QByteArray("\0\r\0\n\0[", 6) << true;
+    QTest::newRow("utf-8") << QByteArray("[O]\nk=v\n") << false;
+    QTest::newRow("utf-8, NUL on a later line") << QByteArray("[O]\nk=\0\0v\n", 10) << false;
+    QTest::newRow("NULs at both places") << QByteArray("\0\0[O]\n", 6) << false;
+    QTest::newRow("one byte") << QByteArray("[") << false;
+}
+
+void TestIniText::utf16WithoutByteOrderMark()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, utf16);
+    QCOMPARE(IniText::isUtf16(text), utf16);
+    QCOMPARE(IniText::Parsed(text).isUtf16(), utf16);
+    // A UTF-16 text holds nothing and takes no UTF-8 line.
+    QCOMPARE(IniText::setValue(text, u"O", u"k", u"w").text.has_value(), !utf16);
 }
 
 void TestIniText::utf8Validation_data()

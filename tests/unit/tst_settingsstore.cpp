@@ -334,6 +334,7 @@ private Q_SLOTS:
     void nothingIsCached();
     void parsedOnceWhileTheFileIsUnchanged_data();
     void parsedOnceWhileTheFileIsUnchanged();
+    void ownWritesAreNotParsedAgain();
     void recentlyChangedFileIsReadAgain_data();
     void recentlyChangedFileIsReadAgain();
     void outsideEditIsSeen_data();
@@ -342,6 +343,8 @@ private Q_SLOTS:
     void unchangedWriteLeavesTheFile();
     void oddStores_data();
     void oddStores();
+    void unreadStoreIsReported_data();
+    void unreadStoreIsReported();
     void unwritableNamesRaise_data();
     void unwritableNamesRaise();
     void failedWriteKeepsTheOldFile_data();
@@ -830,6 +833,39 @@ void TestSettingsStore::parsedOnceWhileTheFileIsUnchanged()
     QCOMPARE(StoreFileFaults::parseCount(), parses + 2);
 }
 
+void TestSettingsStore::ownWritesAreNotParsedAgain()
+{
+    m_tc->writeStore("; mine\n[Options]\nfile=\"a\"\n[Other]\nk=1\n");
+    TRegIniFile store(StoreName);
+    const QString options = QStringLiteral("Options");
+    const quint64 parses = StoreFileFaults::parseCount();
+    QCOMPARE(store.ReadString(options, QStringLiteral("file"), QString()), QStringLiteral("a"));
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 1);
+    // A new key, a value, a new section, a longer value: each edits the kept text in place.
+    store.WriteString(options, QStringLiteral("dir"), QStringLiteral("/tmp"));
+    store.WriteString(QStringLiteral("OTHER"), QStringLiteral("K"), QStringLiteral("two"));
+    store.WriteInteger(QStringLiteral("Optionsform"), QStringLiteral("Left"), 12);
+    store.WriteString(options, QStringLiteral("file"), QStringLiteral("/a/longer/path"));
+    store.WriteString(options, QStringLiteral("params"), QStringLiteral("p"));
+    QCOMPARE(m_tc->readStore(),
+        QByteArray(
+            "; mine\n[Options]\nfile=\"/a/longer/path\"\ndir=\"/tmp\"\nparams=\"p\"\n[Other]\nk=\"two\"\n"
+            "[Optionsform]\nLeft=\"12\"\n"));
+    QCOMPARE(store.ReadString(options, QStringLiteral("file"), QString()), QStringLiteral("/a/longer/path"));
+    QCOMPARE(store.ReadString(options, QStringLiteral("dir"), QString()), QStringLiteral("/tmp"));
+    QCOMPARE(store.ReadString(options, QStringLiteral("params"), QString()), QStringLiteral("p"));
+    QCOMPARE(
+        store.ReadString(QStringLiteral("other"), QStringLiteral("k"), QString()), QStringLiteral("two"));
+    QCOMPARE(store.ReadInteger(QStringLiteral("OptionsForm"), QStringLiteral("left"), 0), 12);
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 1);
+    // An outside edit of the same size is still seen, and parsed.
+    QByteArray edited = m_tc->readStore();
+    edited.replace("/tmp", "/var");
+    m_tc->writeStore(edited);
+    QCOMPARE(store.ReadString(options, QStringLiteral("dir"), QString()), QStringLiteral("/var"));
+    QCOMPARE(StoreFileFaults::parseCount(), parses + 2);
+}
+
 void TestSettingsStore::recentlyChangedFileIsReadAgain_data()
 {
     QTest::addColumn<int>("ageMs"); // of the file's last change at the reads
@@ -994,6 +1030,11 @@ void TestSettingsStore::oddStores_data()
     const QByteArray utf16be("\xFE\xFF\0[\0O\0p\0t\0i\0o\0n\0s\0]\0\n\0f\0i\0l\0e\0=\0x\0\n", 36);
     QTest::newRow("utf-16 big endian") << utf16be << "default"
                                        << "Failed to create key Options" << QByteArray();
+    // As iconv writes UTF-16LE and UTF-16BE: without a byte order mark.
+    QTest::newRow("utf-16 little endian without bom") << utf16le.sliced(2) << "default"
+                                                      << "Failed to create key Options" << QByteArray();
+    QTest::newRow("utf-16 big endian without bom") << utf16be.sliced(2) << "default"
+                                                   << "Failed to create key Options" << QByteArray();
 }
 
 void TestSettingsStore::oddStores()
@@ -1009,6 +1050,77 @@ void TestSettingsStore::oddStores()
     QCOMPARE(storeErrorOf([&] { store.WriteString(options, QStringLiteral("dir"), QStringLiteral("/tmp")); }),
         writeError);
     QCOMPARE(m_tc->readStore(), writeError.isEmpty() ? afterWrite : content);
+}
+
+void TestSettingsStore::unreadStoreIsReported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why"); // empty: nothing to report
+    QTest::newRow("a store") << "store" << QString();
+    QTest::newRow("no store") << "missing" << QString();
+    QTest::newRow("at the limit") << "16 MiB" << QString();
+    QTest::newRow("over the limit") << "16 MiB + 1"
+                                    << "it is larger than 16 MiB";
+    QTest::newRow("utf-16 without bom") << "utf-16"
+                                        << "it is UTF-16 text, and only UTF-8 is read";
+    QTest::newRow("a directory") << "directory"
+                                 << "it is not a regular file";
+    QTest::newRow("a fifo") << "fifo"
+                            << "it is not a regular file";
+}
+
+void TestSettingsStore::unreadStoreIsReported()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString path = m_tc->storePath();
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray content("[Options]\nhour=\"5\"\n");
+    if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("utf-16")) {
+        QByteArray utf16;
+        for (const char c : content)
+            utf16 += QByteArray(1, c) + '\0';
+        m_tc->writeStore(utf16);
+    } else if (kind != QLatin1String("missing")) {
+        m_tc->writeStore(content);
+        // Sparse: the size costs no disk.
+        if (kind.startsWith(QLatin1String("16 MiB")))
+            QCOMPARE(
+                ::truncate(native.constData(), 16 * 1024 * 1024 + (kind.endsWith(QLatin1String("1")))), 0);
+    }
+    struct stat before { };
+    const bool existed = ::lstat(native.constData(), &before) == 0;
+    // Not opened here when it is a FIFO: that would wait for a writer.
+    const bool regular = existed && S_ISREG(before.st_mode);
+    const QByteArray bytesBefore = regular ? readBytes(path) : QByteArray();
+
+    TRegIniFile store(StoreName);
+    const QString message = storeErrorOf([&] { store.checkReadable(); });
+    if (why.isEmpty()) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        return;
+    }
+    QCOMPARE(message,
+        QStringLiteral(
+            "The settings file %1 is not read: %2. Solvane uses its defaults and leaves the file as "
+            "it is.")
+            .arg(path, why));
+    // Its values read as missing, and no write touches it.
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("hour"), QStringLiteral("7")),
+        QStringLiteral("7"));
+    QVERIFY(!storeErrorOf([&] {
+        store.WriteString(QStringLiteral("Options"), QStringLiteral("hour"), "6");
+    }).isEmpty());
+    struct stat after { };
+    QVERIFY(existed && ::lstat(native.constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    if (regular)
+        QCOMPARE(readBytes(path), bytesBefore);
 }
 
 void TestSettingsStore::unwritableNamesRaise_data()

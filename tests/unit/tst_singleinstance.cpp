@@ -23,6 +23,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -127,24 +128,52 @@ pid_t TestSingleInstance::holdInChild(const QString& basePath)
 
 void TestSingleInstance::laterOneOnTheStoreHandsOver_data()
 {
-    QTest::addColumn<bool>("throughALink");
-    QTest::newRow("same path") << false;
-    QTest::newRow("the store through a linked directory") << true;
+    QTest::addColumn<QString>("path"); // how the later one reaches the store
+    QTest::newRow("same path") << "same";
+    QTest::newRow("the store through a linked directory") << "linked directory";
+    QTest::newRow("a hard link in another directory") << "hard link";
+    QTest::newRow("the directory bind-mounted elsewhere") << "bind mount";
+    QTest::newRow("the same path after a write replaced the file") << "rewritten";
 }
 
 void TestSingleInstance::laterOneOnTheStoreHandsOver()
 {
-    QFETCH(bool, throughALink);
+    QFETCH(QString, path);
     SingleInstance first(m_config->storePath());
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
     QVERIFY(first.basePath().startsWith(m_runtime->path() + "/solvane-"));
 
     QString later = m_config->storePath();
-    if (throughALink) {
-        const QString link = m_config->dir() + "/linked";
-        QVERIFY(QFile::link(QFileInfo(later).path(), link));
-        later = link + "/" + QFileInfo(later).fileName();
+    const QString fileName = QFileInfo(later).fileName();
+    const QString elsewhere = m_config->dir() + "/elsewhere";
+    std::unique_ptr<const char, void (*)(const char*)> unmount(
+        nullptr, [](const char* p) { umount2(p, MNT_DETACH); });
+    const QByteArray mountPoint = QFile::encodeName(elsewhere);
+    if (path == "linked directory") {
+        QVERIFY(QFile::link(QFileInfo(later).path(), elsewhere));
+        later = elsewhere + "/" + fileName;
+    } else if (path == "hard link") {
+        QVERIFY(QDir().mkpath(elsewhere));
+        later = elsewhere + "/" + fileName;
+        QCOMPARE(
+            link(QFile::encodeName(m_config->storePath()).constData(), QFile::encodeName(later).constData()),
+            0);
+    } else if (path == "bind mount") {
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (mount(QFile::encodeName(QFileInfo(later).path()).constData(), mountPoint.constData(), nullptr,
+                MS_BIND, nullptr)
+            != 0)
+            QSKIP("bind mounts need root");
+        unmount.reset(mountPoint.constData());
+        later = elsewhere + "/" + fileName;
+    } else if (path == "rewritten") {
+        QFile replacement(later + ".new");
+        QVERIFY(replacement.open(QIODevice::WriteOnly) && replacement.write("[Options]\n") > 0);
+        replacement.close();
+        QVERIFY(rename(QFile::encodeName(replacement.fileName()).constData(),
+                    QFile::encodeName(later).constData())
+            == 0);
     }
     QCOMPARE(claimElsewhere(later), SingleInstance::Claim::HandedOver);
     QCOMPARE(shown.count(), 1);
