@@ -220,4 +220,11 @@
         <translation>Nur für den Typ MAIL</translation>
     </message>
 </context>
+<context>
+    <name>TrayBalloons</name>
+    <message>
+        <source>Click this message: %1</source>
+        <translation>Diese Meldung anklicken: %1</translation>
+    </message>
+</context>
 </TS>

@@ -220,4 +220,11 @@
         <translation>Solo para el tipo MAIL</translation>
     </message>
 </context>
+<context>
+    <name>TrayBalloons</name>
+    <message>
+        <source>Click this message: %1</source>
+        <translation>Haga clic en este mensaje: %1</translation>
+    </message>
+</context>
 </TS>

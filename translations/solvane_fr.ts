@@ -220,4 +220,11 @@
         <translation>Uniquement pour le type MAIL</translation>
     </message>
 </context>
+<context>
+    <name>TrayBalloons</name>
+    <message>
+        <source>Click this message: %1</source>
+        <translation>Cliquez sur ce message : %1</translation>
+    </message>
+</context>
 </TS>
