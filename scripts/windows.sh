@@ -170,6 +170,15 @@ deploy_runtime() {
         cp -u "$prefix/plugins/platforms/qoffscreen.dll" "$dest/platforms/"
     fi
     cp -u "$prefix/plugins/styles/qwindowsvistastyle.dll" "$dest/styles/"
+    # Qt's own texts (the message boxes' buttons) in the languages Solvane speaks, from
+    # Debian's qt6-translations-l10n: .qm files do not depend on the system.
+    mkdir -p "$dest/translations"
+    local ts language
+    for ts in "$ROOT"/translations/solvane_*.ts; do
+        language="${ts##*/solvane_}"
+        language="${language%.ts}"
+        cp -u "/usr/share/qt6/translations/qtbase_$language.qm" "$dest/translations/"
+    done
     local runtime
     for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
         cp -u "$($TRIPLE-g++-posix -print-file-name="$runtime")" "$dest/"
