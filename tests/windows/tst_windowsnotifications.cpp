@@ -26,7 +26,7 @@
 namespace {
 
 // How long the balloons are shown here.
-constexpr int ShortMsecs = 1500;
+constexpr int ShortMsecs = 1000;
 
 WindowsPlatform& windowsPlatform()
 {
@@ -175,8 +175,9 @@ void TestWindowsNotifications::failedLaunchShowsABalloonUntilItIsSeen()
     QCOMPARE(shownIcons().constFirst()->toolTip(), launchFailureNotification({}, {}, {}).summary);
     QTRY_COMPARE_WITH_TIMEOUT(trayIconWindows().size(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(shownBalloons().size(), 1, 10000);
-    // It waits to be seen: it is still there when a short one has gone.
-    QTest::qWait(ShortMsecs * 2);
+    // It waits to be seen: still there when a short one has gone (a fixed wait, in which
+    // nothing may happen).
+    QTest::qWait(ShortMsecs + 500);
     QCOMPARE(trayIconWindows().size(), 1);
     // A click on the icon shows it once more, and then it goes.
     clickAt(middleOf(trayIconWindows().constFirst()), Qt::LeftButton);
@@ -202,8 +203,8 @@ void TestWindowsNotifications::openNowAfterAMissedMinuteLaunchesTheRecorder()
     QCOMPARE(shownIcons().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(shownBalloons().size(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(trayIconWindows().size(), 1, 10000);
-    // Resident: still offered after a short one's time.
-    QTest::qWait(ShortMsecs * 2);
+    // Resident: still offered after a short one's time (nothing may happen meanwhile).
+    QTest::qWait(ShortMsecs + 500);
     QCOMPARE(shownIcons().size(), 1);
     QCOMPARE(opened, 0);
     // The icon's menu, from the system's notification area, and its first entry.
