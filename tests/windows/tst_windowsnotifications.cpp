@@ -116,6 +116,7 @@ private Q_SLOTS:
     void failedLaunchShowsABalloonUntilItIsSeen();
     void openNowAfterAMissedMinuteLaunchesTheRecorder();
     void theIconsMenuOffersEveryAction();
+    void aClickOnTheBalloonTakesTheFirstAction();
     void aShortNoticeTakesItsIconAway();
     void awaitingReturnsOnceEveryResidentOneIsSeen();
     void shellFailureHasTheSystemsWords_data();
@@ -246,6 +247,24 @@ void TestWindowsNotifications::theIconsMenuOffersEveryAction()
     // Answered once: a withdrawal after it changes nothing.
     platform().withdrawNotification(id);
     QCOMPARE(answers, QStringList { "dismiss" });
+}
+
+// Windows tells a click on the balloon (NIN_BALLOONUSERCLICK) through the icon's signal;
+// Wine's balloons take no clicks, so the signal stands in for it here.
+void TestWindowsNotifications::aClickOnTheBalloonTakesTheFirstAction()
+{
+    QStringList answers;
+    Notification notification;
+    notification.summary = QStringLiteral("Missed 07:30");
+    notification.actions = { { QStringLiteral("open"), QStringLiteral("Open now") },
+        { QStringLiteral("dismiss"), QStringLiteral("Dismiss") } };
+    notification.resident = true;
+    notification.onAction = [&](const QString& key) { answers << key; };
+    QVERIFY(platform().notify(notification) != 0);
+    QCOMPARE(shownIcons().size(), 1);
+    Q_EMIT shownIcons().constFirst()->messageClicked();
+    QCOMPARE(answers, QStringList { "open" });
+    QVERIFY(shownIcons().isEmpty());
 }
 
 void TestWindowsNotifications::aShortNoticeTakesItsIconAway()
