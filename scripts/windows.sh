@@ -151,7 +151,7 @@ step_qt() {
 
 # Where Solvane's source is published, from its Debian copyright file.
 solvane_source() {
-    sed -n 's/^Source: *//p' "$ROOT/packaging/copyright"
+    sed -n 's/^Source: *//p' "$ROOT/debian/copyright"
 }
 
 # The program's version, from the project's own CMakeLists.txt.

@@ -82,7 +82,7 @@ print("not in the zip:", *missing) if missing else None
 sys.exit(1 if missing else 0)
 PYTHON
 grep -q 'GNU GENERAL PUBLIC LICENSE' "$INSTALLED/LICENSE.txt" || fail "LICENSE.txt is no GPL"
-grep -q "$(sed -n 's/^Source: *//p' "$SOURCE/packaging/copyright")" "$INSTALLED/README.txt" \
+grep -q "$(sed -n 's/^Source: *//p' "$SOURCE/debian/copyright")" "$INSTALLED/README.txt" \
     || fail "README.txt does not say where the source is: $(cat "$INSTALLED/README.txt")"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Solvane'
 reg query "$uninstall_key" | grep -q 'DisplayVersion' || fail "no entry in the installed programs"
