@@ -430,6 +430,36 @@ hide_to_panel() {
     [ "$silver" -eq 0 ] || fail "the icon shows $silver pixels of its silver background"
 }
 
+# The store of the tray checks: the start time an hour away, the window at 300,200. Sets
+# STORE_BEFORE, its checksum, for the check that nothing of the tray writes the store.
+write_tray_store() {
+    write_store <<STORE
+[Options]
+hour="$(hour_away)"
+[MainForm]
+top="200"
+left="300"
+STORE
+    STORE_BEFORE=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+}
+store_unchanged() { [ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$STORE_BEFORE" ]; }
+
+# Saves the screen with the menu open as chrome-$1-menu.png, for a person to look at.
+menu_screenshot() {
+    local shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-$1-menu.png"
+    screenshot "$shot"
+    echo "screenshot: $shot"
+}
+
+# The open menu's Maximize brings the window back where write_tray_store has it, and takes
+# the icon away.
+maximize_from_menu() {
+    click_menu_item Maximize
+    wait_for 10 clock_window_shown || fail "Maximize did not show the window"
+    wait_for 10 clock_window_at 300,200 || fail "Maximize showed the window at $(clock_window_position)"
+    wait_icon_gone Maximize
+}
+
 # The icon is gone from the panel and the item from its watcher, after $1.
 wait_icon_gone() {
     wait_for 10 sni_item_unregistered || fail "the item stayed after $1"

@@ -15,15 +15,7 @@ require xdotool lxqt-panel import convert
 start_display
 start_session_bus
 
-hour=$(hour_away)
-write_store <<STORE
-[Options]
-hour="$hour"
-[MainForm]
-top="200"
-left="300"
-STORE
-before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+write_tray_store
 
 # Solvane first. Before any tray is there, the hide picture leaves the window shown.
 start_solvane
@@ -36,13 +28,8 @@ start_lxqt_panel
 watch_panel "$PANEL"
 hide_to_panel
 right_click_icon
-shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-lxqt-menu.png"
-screenshot "$shot"
-echo "screenshot: $shot"
-click_menu_item Maximize
-wait_for 10 clock_window_shown || fail "Maximize did not show the window"
-wait_for 10 clock_window_at 300,200 || fail "Maximize showed the window at $(clock_window_position)"
-wait_icon_gone Maximize
+menu_screenshot lxqt
+maximize_from_menu
 
 # A panel restart while the window is hidden: the icon comes back in the new panel.
 hide_to_panel
@@ -61,7 +48,7 @@ click_menu_item Close
 wait_for 10 solvane_ended || fail "Close did not end solvane"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 wait_icon_gone Close
-[ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "Close changed the store"
+store_unchanged || fail "Close changed the store"
 
 # Solvane after the panel.
 start_solvane

@@ -46,15 +46,7 @@ wait_for 10 bash -c "xdotool search --onlyvisible --class '^mate-panel$' >/dev/n
     || fail "the panel's window did not appear: $(cat "$WORK/panel.log")"
 PANEL=$(xdotool search --onlyvisible --class '^mate-panel$' | head -n 1)
 
-hour=$(hour_away)
-write_store <<STORE
-[Options]
-hour="$hour"
-[MainForm]
-top="200"
-left="300"
-STORE
-before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+write_tray_store
 
 start_solvane
 watch_panel "$PANEL"
@@ -62,13 +54,8 @@ watch_panel "$PANEL"
 PANEL_KEEPS_HANDLE=1
 hide_to_panel
 right_click_icon
-shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-mate-menu.png"
-screenshot "$shot"
-echo "screenshot: $shot"
-click_menu_item Maximize
-wait_for 10 clock_window_shown || fail "Maximize did not show the window"
-wait_for 10 clock_window_at 300,200 || fail "Maximize showed the window at $(clock_window_position)"
-wait_icon_gone Maximize
+menu_screenshot mate
+maximize_from_menu
 
 hide_to_panel
 right_click_icon
@@ -76,5 +63,5 @@ click_menu_item Close
 wait_for 10 solvane_ended || fail "Close did not end solvane"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 wait_icon_gone Close
-[ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "Close changed the store"
+store_unchanged || fail "Close changed the store"
 echo "PASS"

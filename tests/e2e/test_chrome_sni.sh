@@ -14,15 +14,7 @@ start_display
 start_session_bus
 start_sni_watcher
 
-hour=$(hour_away)
-write_store <<STORE
-[Options]
-hour="$hour"
-[MainForm]
-top="200"
-left="300"
-STORE
-before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+write_tray_store
 
 start_solvane
 # A registration comes over the bus a moment after whatever asked for it.
@@ -99,9 +91,7 @@ context_menu() {
 }
 context_menu 500 400
 echo "menu at $mx,$my, ${mw}x$mh: $(tr '\n' ';' <<<"$MENU_ROWS")"
-shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-sni-menu.png"
-screenshot "$shot"
-echo "screenshot: $shot"
+menu_screenshot sni
 xdotool key Escape
 wait_for 5 no_menu_open || fail "Escape left a menu open: $(open_menus)"
 sleep 1
@@ -120,6 +110,6 @@ click_menu_item Close
 wait_for 10 solvane_ended || fail "Close did not end solvane"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 wait_for 10 bash -c "[ \$(grep -c '^unregistered' '$WATCHER_LOG') -ge 2 ]" || fail "the item stayed after Close"
-[ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "Close changed the store"
+store_unchanged || fail "Close changed the store"
 cat "$WATCHER_LOG"
 echo "PASS"

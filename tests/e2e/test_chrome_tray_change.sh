@@ -14,14 +14,7 @@ start_display
 start_session_bus
 start_trayer
 
-hour=$(hour_away)
-write_store <<STORE
-[Options]
-hour="$hour"
-[MainForm]
-top="200"
-left="300"
-STORE
+write_tray_store
 
 start_solvane
 click_clock_window 147 9
@@ -43,13 +36,8 @@ layout=$(dbus-send --session --print-reply --dest="${ITEM%%/*}" /MenuBar com.can
     | awk '/string "(label|type)"/ { want = 1; next } want && /string "/ { sub(/.*string "/, ""); sub(/".*/, ""); printf "%s;", $0; want = 0 }')
 [ "$layout" = "Maximize;separator;About;Close;" ] || fail "the exported menu is $layout"
 right_click_icon
-shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-tray-change-menu.png"
-screenshot "$shot"
-echo "screenshot: $shot"
-click_menu_item Maximize
-wait_for 10 clock_window_shown || fail "Maximize did not show the window"
-wait_for 10 clock_window_at 300,200 || fail "Maximize showed the window at $(clock_window_position)"
-wait_icon_gone Maximize
+menu_screenshot tray-change
+maximize_from_menu
 
 # The item registers again with the watcher of a restarted panel.
 hide_to_panel

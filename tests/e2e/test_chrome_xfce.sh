@@ -55,15 +55,7 @@ wait_for 10 bash -c "xdotool search --onlyvisible --class '^xfce4-panel$' >/dev/
     || fail "the panel's window did not appear: $(cat "$WORK/panel.log")"
 PANEL=$(xdotool search --onlyvisible --class '^xfce4-panel$' | head -n 1)
 
-hour=$(hour_away)
-write_store <<STORE
-[Options]
-hour="$hour"
-[MainForm]
-top="200"
-left="300"
-STORE
-before=$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")
+write_tray_store
 
 start_solvane
 [ -z "$(sni_items)" ] || fail "an item was registered before the hide picture: $(sni_items)"
@@ -88,9 +80,7 @@ right_click_icon
 # Xfce's panel puts the menu just below the icon.
 [ "$my" -ge $((ICON_Y + ICON_H - 2)) ] && [ "$my" -le $((ICON_Y + ICON_H + 12)) ] \
     || fail "the menu at $mx,$my is not just below the icon"
-shot="${SOLVANE_SCREENSHOT_DIR:-$WORK}/chrome-xfce-menu.png"
-screenshot "$shot"
-echo "screenshot: $shot"
+menu_screenshot xfce
 # "About" shows the About window; the clock window stays hidden and the icon stays.
 click_menu_item About
 about_shown() { xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1; }
@@ -103,10 +93,7 @@ wait_for 10 bash -c "! xdotool search --onlyvisible --name '^About\$' >/dev/null
     || fail "OK did not close the About window"
 
 right_click_icon
-click_menu_item Maximize
-wait_for 10 clock_window_shown || fail "Maximize did not show the window"
-wait_for 10 clock_window_at 300,200 || fail "Maximize showed the window at $(clock_window_position)"
-wait_icon_gone Maximize
+maximize_from_menu
 # One menu per right click: none comes after the choice.
 sleep 1
 no_menu_open || fail "a menu opened after Maximize: $(open_menus)"
@@ -117,5 +104,5 @@ click_menu_item Close
 wait_for 10 solvane_ended || fail "Close did not end solvane"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
 wait_icon_gone Close
-[ "$(sha256sum "$XDG_CONFIG_HOME/quorvel.ini")" = "$before" ] || fail "Close changed the store"
+store_unchanged || fail "Close changed the store"
 echo "PASS"

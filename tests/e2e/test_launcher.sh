@@ -21,6 +21,28 @@ export SOLVANE_RECORDER_OUT="$WORK/recorded"
 process_ended() { [ ! -e "/proc/$1" ] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
 launcher_of_solvane() { pgrep -P "$SOLVANE_PID" -x solvane-launch; }
 
+# Starts solvane $1 seconds before a start minute that launches the recorder, once its
+# window shows; sets LAUNCHER, its launcher.
+start_recorder_before_minute() {
+    rm -f "$SOLVANE_RECORDER_OUT"
+    : >"$WORK/solvane.log"
+    start_solvane_before_minute "$1" <<STORE
+file="$BIN/launchrecorder"
+STORE
+    wait_for 10 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
+    LAUNCHER=$(launcher_of_solvane) || fail "solvane has no launcher"
+}
+
+# Whether the launcher $1 has set its timer: the open is prepared for the minute.
+launcher_armed() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        [ "$(readlink "$fd")" = "anon_inode:[timerfd]" ] || continue
+        grep -q '^it_value: (0, 0)' "/proc/$1/fdinfo/${fd##*/}" || return 0
+    done
+    return 1
+}
+
 echo "--- no launch: the launcher ends with Solvane"
 write_store <<STORE
 [Options]
@@ -59,15 +81,9 @@ grep -qxF 'env:SOLVANE_TEST_MARK="a \"b\"\n c"' "$WORK/recorded" || fail "a vari
 ! grep -q '^env:DESKTOP_STARTUP_ID=' "$WORK/recorded" || fail "the program got the start-up id that Qt took"
 
 echo "--- the launcher killed before the start minute"
-rm -f "$SOLVANE_RECORDER_OUT"
-: >"$WORK/solvane.log"
-start_solvane_before_minute 6 <<STORE
-file="$BIN/launchrecorder"
-STORE
-wait_for 10 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
-launcher=$(launcher_of_solvane) || fail "solvane has no launcher"
-kill -KILL "$launcher"
-wait_for 10 process_ended "$launcher" || fail "the launcher did not end"
+start_recorder_before_minute 6
+kill -KILL "$LAUNCHER"
+wait_for 10 process_ended "$LAUNCHER" || fail "the launcher did not end"
 wait_for 15 launched_program_ended || fail "nothing was launched without the launcher"
 wait_for 10 solvane_ended || fail "solvane did not end after the launch"
 wait "$SOLVANE_PID" || fail "solvane exited with status $?"
@@ -75,25 +91,9 @@ cat "$WORK/recorded" "$WORK/solvane.log"
 [ "$(grep -c '^argv0:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
 log_says "Solvane: its launcher is not running; \"$BIN/launchrecorder\" is opened by Solvane itself" \
     || fail "solvane did not say that it launched without its launcher"
-# Whether the launcher $1 has set its timer: the open is prepared for the minute.
-launcher_armed() {
-    local fd
-    for fd in /proc/"$1"/fd/*; do
-        [ "$(readlink "$fd")" = "anon_inode:[timerfd]" ] || continue
-        grep -q '^it_value: (0, 0)' "/proc/$1/fdinfo/${fd##*/}" || return 0
-    done
-    return 1
-}
-
 echo "--- prepared in the second before the minute, opened with Solvane stopped"
-rm -f "$SOLVANE_RECORDER_OUT"
-: >"$WORK/solvane.log"
-start_solvane_before_minute 4 <<STORE
-file="$BIN/launchrecorder"
-STORE
-wait_for 10 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
-launcher=$(launcher_of_solvane) || fail "solvane has no launcher"
-wait_for 10 launcher_armed "$launcher" || fail "the launch was not prepared in the second before the minute"
+start_recorder_before_minute 4
+wait_for 10 launcher_armed "$LAUNCHER" || fail "the launch was not prepared in the second before the minute"
 kill -STOP "$SOLVANE_PID"
 wait_for 10 launched_program_ended || { kill -CONT "$SOLVANE_PID"; fail "nothing was launched while solvane stood still"; }
 kill -CONT "$SOLVANE_PID"
@@ -103,16 +103,11 @@ cat "$WORK/recorded" "$WORK/solvane.log"
 [ "$(grep -c '^argv0:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
 
 echo "--- prepared, then Solvane killed before the minute: nothing is opened"
-rm -f "$SOLVANE_RECORDER_OUT"
-start_solvane_before_minute 4 <<STORE
-file="$BIN/launchrecorder"
-STORE
-wait_for 10 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
-launcher=$(launcher_of_solvane) || fail "solvane has no launcher"
-wait_for 10 launcher_armed "$launcher" || fail "the launch was not prepared in the second before the minute"
+start_recorder_before_minute 4
+wait_for 10 launcher_armed "$LAUNCHER" || fail "the launch was not prepared in the second before the minute"
 kill -KILL "$SOLVANE_PID"
 wait "$SOLVANE_PID" 2>/dev/null || true
-wait_for 10 process_ended "$launcher" || fail "the launcher outlived solvane killed with -9"
+wait_for 10 process_ended "$LAUNCHER" || fail "the launcher outlived solvane killed with -9"
 # Nothing is to happen: past the start minute, by a second.
 sleep "$(awk -v t="$T_REAL" -v now="$(date +%s.%N)" 'BEGIN { d = t + 1 - now; printf "%.3f", (d > 0 ? d : 0) }')"
 [ ! -e "$SOLVANE_RECORDER_OUT" ] || fail "the prepared program was opened though solvane had ended: $(cat "$SOLVANE_RECORDER_OUT")"
