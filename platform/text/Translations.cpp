@@ -6,7 +6,6 @@
 #include <memory>
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 namespace {
@@ -51,29 +50,10 @@ std::unique_ptr<QTranslator> loaded(const QString& file, const QString& director
     return translator;
 }
 
-bool isNoLanguage(const QString& locale)
-{
-    return locale.isEmpty() || locale == QLatin1String("C") || locale == QLatin1String("POSIX");
 }
 
-QStringList systemMessageLanguages(const QStringList& systemLanguages)
+QStringList messageLanguages(const EnvironmentReader& environment)
 {
-    QStringList languages;
-    for (const QString& name : systemLanguages) {
-        const QString language = withoutCodeset(name).replace(QLatin1Char('-'), QLatin1Char('_'));
-        if (!isNoLanguage(language) && !languages.contains(language))
-            languages << language;
-    }
-    return languages;
-}
-
-}
-
-QStringList messageLanguages(const EnvironmentReader& environment, const QStringList& systemLanguages)
-{
-    if (environment("LANGUAGE").isEmpty() && environment("LC_ALL").isEmpty()
-        && environment("LC_MESSAGES").isEmpty() && environment("LANG").isEmpty())
-        return systemMessageLanguages(systemLanguages);
     QString locale;
     for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
         locale = QString::fromLocal8Bit(environment(name));
@@ -81,7 +61,7 @@ QStringList messageLanguages(const EnvironmentReader& environment, const QString
             break;
     }
     const QString messages = withoutCodeset(locale);
-    if (isNoLanguage(messages))
+    if (messages.isEmpty() || messages == QLatin1String("C") || messages == QLatin1String("POSIX"))
         return {};
     QStringList languages;
     for (const QString& part : QString::fromLocal8Bit(environment("LANGUAGE")).split(QLatin1Char(':'))) {
@@ -96,7 +76,7 @@ QStringList messageLanguages(const EnvironmentReader& environment, const QString
 
 QStringList messageLanguages()
 {
-    return messageLanguages([](const char* name) { return qgetenv(name); }, QLocale::system().uiLanguages());
+    return messageLanguages([](const char* name) { return qgetenv(name); });
 }
 
 QString installTranslations(const QStringList& languages)
