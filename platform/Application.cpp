@@ -31,39 +31,20 @@ bool Application::notify(QObject* receiver, QEvent* event)
     }
 }
 
-namespace {
-
-const char* const UnknownError = QT_TRANSLATE_NOOP("Application", "Unknown error");
-
-// The exception being handled, as shown and as standard error has it.
-std::pair<QString, QString> currentExceptionTexts()
+QString currentExceptionText()
 {
     try {
         throw;
     } catch (const SolvaneError& e) {
-        return { e.message(), e.englishMessage() };
+        return e.message();
     } catch (const std::exception& e) {
-        const QString text = QString::fromLocal8Bit(e.what());
-        return { text, text };
+        return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return { QCoreApplication::translate("Application", UnknownError),
-            QString::fromLatin1(UnknownError) };
+        return QCoreApplication::translate("Application", "Unknown error");
     }
 }
 
-}
-
-QString currentExceptionText()
-{
-    return currentExceptionTexts().first;
-}
-
-QString currentExceptionLine()
-{
-    return currentExceptionTexts().second;
-}
-
-void reportError(const QString& text, ReportedTexts* reportedBefore, const QString& line)
+void reportError(const QString& text, ReportedTexts* reportedBefore)
 {
     static QStringList openReports;
     if (openReports.contains(text))
@@ -74,14 +55,13 @@ void reportError(const QString& text, ReportedTexts* reportedBefore, const QStri
         reportedBefore->insert(text);
     }
     openReports.append(text);
-    platform().reportError(text, line);
+    platform().reportError(text);
     openReports.removeOne(text);
 }
 
 void reportCurrentException(ReportedTexts* reportedBefore)
 {
-    const auto [text, line] = currentExceptionTexts();
-    reportError(text, reportedBefore, line);
+    reportError(currentExceptionText(), reportedBefore);
 }
 
 void initApplication()
@@ -92,7 +72,7 @@ void initApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
     // The display name is left unset: it then is the application name, and window titles
     // stay as given ("Options"), without " — Solvane" appended by the platform.
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.solvane"));
     // The stored layouts name "MS Sans Serif"; here it is drawn with a font the install puts
     // on the machine. Liberation Sans is about as wide, so the captions fit their boxes.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

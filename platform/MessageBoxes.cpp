@@ -37,9 +37,9 @@ bool widgetApplication()
 
 }
 
-void showErrorBox(const QString& text, const QString& line)
+void showErrorBox(const QString& text)
 {
-    writeLine(line.isEmpty() ? text : line);
+    writeLine(text);
     if (!widgetApplication())
         return;
     // Whether to show a text again is decided above the platform, by reportError().

@@ -59,9 +59,7 @@ quint32 sendNotification(const Notification& notification)
         actions.append(label);
     }
     QVariantMap hints;
-    // The desktop finds the program's name, icon and notification settings by this name.
-    // Also from the launcher, which has no application of Solvane's.
-    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(ApplicationId));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.example.Solvane"));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
     const qint32 expireTimeout = notification.resident ? 0 : -1;
     const QDBusMessage reply = callService(QStringLiteral("Notify"),

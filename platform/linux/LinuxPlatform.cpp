@@ -10,7 +10,6 @@
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LinuxWallClockAlarm.h"
 #include "platform/linux/LocalClock.h"
-#include "platform/linux/ShellOpen.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/linux/TrayHosts.h"
@@ -27,11 +26,6 @@ QDateTime LinuxPlatform::currentDateTime() const
 QTime LinuxPlatform::currentTime() const
 {
     return localTimeOfDay();
-}
-
-QString LinuxPlatform::shownFailure(const QString& failure) const
-{
-    return shownOpenFailure(failure);
 }
 
 namespace {
@@ -130,9 +124,9 @@ void LinuxPlatform::withdrawNotification(quint32 id)
         service->withdraw(id);
 }
 
-void LinuxPlatform::reportError(const QString& text, const QString& line)
+void LinuxPlatform::reportError(const QString& text)
 {
-    showErrorBox(text, line);
+    showErrorBox(text);
 }
 
 void LinuxPlatform::showMessage(const QString& text)

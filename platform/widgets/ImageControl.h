@@ -3,8 +3,6 @@
 
 #pragma once
 
-class QPainter;
-
 #include "platform/widgets/ClickTracker.h"
 
 #include <QList>
@@ -72,7 +70,6 @@ protected:
 private:
     // With autoSize on, takes the picture's size, keeping the top-left corner.
     void fitToPicture();
-    void paintPicture(QPainter& painter);
     void showPicture(const QPixmap& picture);
 
     enum class Kept { Whole, Scaled, Cut };

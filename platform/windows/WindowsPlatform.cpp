@@ -79,9 +79,9 @@ void WindowsPlatform::withdrawNotification(quint32 id)
     Q_UNUSED(id);
 }
 
-void WindowsPlatform::reportError(const QString& text, const QString& line)
+void WindowsPlatform::reportError(const QString& text)
 {
-    showErrorBox(text, line);
+    showErrorBox(text);
 }
 
 void WindowsPlatform::showMessage(const QString& text)

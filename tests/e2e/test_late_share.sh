@@ -9,8 +9,7 @@
 # silent, a new start on the same store runs its own clock; once the share answers, the
 # program starts, once. A bare program name with a hanging folder first in PATH starts
 # from the later folder once the hanging one answers. A file that turns out missing once
-# its share answers is told then: the line on standard error and the notification, in
-# the user's language (German).
+# its share answers is told then: the line on standard error and the notification.
 # Solvane's clock is put 6 s before a start minute with libfaketime; the shares' delays
 # are real.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -105,10 +104,9 @@ STORE
 release_after 2
 started_once "$BIN/launchrecorder"
 
-echo "--- a program that turns out missing once its share answers, in German"
-# The launcher tells it in the user's language; standard error stays English.
+echo "--- a program that turns out missing once its share answers"
 mount_share missing
-start_late env -u LC_MESSAGES LANG=de_DE.UTF-8 <<STORE
+start_late <<STORE
 file="$SHARE/bin/no such program"
 params="a b"
 STORE
@@ -120,8 +118,7 @@ wait_for 10 process_ended "$LAUNCHER_PID" || fail "the launcher did not end afte
 wait_for 10 notifications_displayed 1 || fail "dunst shows $(displayed_notifications) notifications"
 dunstctl close-all
 wait_for 10 notifications_in_history 1 || fail "history: $(notification_history)"
-shown="„$SHARE/bin/no such program“ lässt sich nicht öffnen: die Datei gibt es nicht"
-expected="$(printf 'Solvane konnte das Programm nicht starten\t%s' "$SHARE/bin/no such program \"a b\"\\n$shown")"
+expected="$(printf 'Solvane could not start the program\t%s' "$SHARE/bin/no such program \"a b\"\\n$reason")"
 [ "$(notification_history)" = "$expected" ] || fail "the notification was: $(notification_history)"
 ! launch_recorded || fail "something was started"
 cat "$WORK/solvane.log"

@@ -129,10 +129,9 @@ std::optional<QList<FileContents>> RecordingPlatform::counted(std::optional<QLis
     return files;
 }
 
-void RecordingPlatform::reportError(const QString& text, const QString& line)
+void RecordingPlatform::reportError(const QString& text)
 {
     errors.append(text);
-    errorLines.append(line.isEmpty() ? text : line);
     if (onReport)
         onReport(text);
     if (reportHoldMsecs <= 0)
