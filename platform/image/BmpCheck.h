@@ -87,7 +87,7 @@ std::optional<BmpLayout> bmpLayout(QByteArrayView head, qint64 fileSize);
 // MaxBitmapSide on a side; nothing otherwise.
 std::optional<QSize> oversizedBmp(QByteArrayView head);
 
-// The part of a bitmap that is shown: the picture's pixels at these columns of these rows
+// What of a bitmap is shown: the picture's pixels at these columns of these rows
 // (each in the order shown, 0 the top row), decoded as loadSkinBitmap decodes a whole
 // file, from the file's head (BmpHeadBytes) and, one after the other, the range of each
 // of those rows that rowRange gives for the first to the last of the columns. Nothing
@@ -103,7 +103,7 @@ public:
     BmpRleSampler(const BmpLayout& layout, const QList<int>& columns, const QList<int>& rows);
 
     // Takes the next piece of the pixel data (from the layout's pixelOffset on; last for
-    // the one that ends the file, or the part of it that is read). False once the runs
+    // the one that ends the file, or ends what of it is read). False once the runs
     // have ended, the bitmap's end reached or its shown rows all passed: no more are needed.
     bool feed(QByteArrayView bytes, bool last);
     // The shown pixels, with the file's head (BmpHeadBytes); nothing for columns or rows
