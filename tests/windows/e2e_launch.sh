@@ -15,8 +15,27 @@ export WINEPREFIX="$BUILD/wine-e2e" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 DRIVE_C="$WINEPREFIX/drive_c"
 SETUP="$(ls "$BUILD"/solvane-*-windows-x64-setup.exe)"
 
+# What a failure while Solvane runs leaves to look at: the windows shown, Wine's processes,
+# where each of Solvane's threads waits, and what it printed.
+diagnose() {
+    local wpid
+    echo "--- the windows shown:"
+    xdotool search --onlyvisible --name . getwindowname %@ 2>&1 || true
+    echo "--- Wine's processes:"
+    "$WINE" winedbg --command "info proc" </dev/null 2>&1 | tee "$BUILD/e2e-processes.txt" || true
+    wpid="$(sed -n "s/^[ =]*\([0-9a-f]*\) .*'solvane.exe'.*/\1/p" "$BUILD/e2e-processes.txt" | head -n 1)"
+    if [ -n "$wpid" ]; then
+        echo "--- Solvane's threads:"
+        printf 'bt all\ndetach\nquit\n' | timeout 60 "$WINE" winedbg "0x$wpid" 2>&1 || true
+    fi
+    echo "--- Solvane's output:"
+    cat "$BUILD/e2e-solvane.log" 2>&1 || true
+}
 fail() {
     echo "FAIL: $*" >&2
+    if [ -n "${SOLVANE_PID:-}" ] && kill -0 "$SOLVANE_PID" 2>/dev/null; then
+        diagnose >&2
+    fi
     exit 1
 }
 # A command that ends the script through set -e says which it was.
