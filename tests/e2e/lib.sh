@@ -243,7 +243,11 @@ start_accessibility_bus() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
-atspi_probe() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi_probe.py" "$@"; }
+# Run in the background, the probe is started as python3 "$ATSPI_PROBE", not through the
+# function: $! is then the probe itself, which a kill reaches (a function's subshell would
+# die and leave the probe running).
+ATSPI_PROBE="$(dirname "${BASH_SOURCE[0]}")/atspi_probe.py"
+atspi_probe() { /usr/bin/python3 "$ATSPI_PROBE" "$@"; }
 
 # The caption of the clock window's field named $1 ("Time", "Start time", "Program"), its
 # accessible description; false while the field has none or Solvane is not on the

@@ -36,7 +36,7 @@ STORE
 start_solvane
 wait_for 20 time_caption_other_than || fail "no Time caption on the accessibility bus"
 
-atspi_probe watch Time "Program directory" "$entries" 60 >"$WORK/samples" 2>"$WORK/probe.log" &
+/usr/bin/python3 "$ATSPI_PROBE" watch Time "Program directory" "$entries" 60 >"$WORK/samples" 2>"$WORK/probe.log" &
 probe_pid=$!
 PIDS+=("$probe_pid")
 wait_for 20 grep -qx ready "$WORK/samples" || fail "the probe did not start: $(cat "$WORK/probe.log")"

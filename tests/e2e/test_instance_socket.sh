@@ -8,7 +8,11 @@
 # and a later start is still answered. No display is needed: the offscreen platform.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require prlimit
-hog() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/socket_hog.py" "$@"; }
+# Started as python3 itself, not through a function: in the background $! is then the
+# client, which the kill below and the cleanup end (a function's subshell would die and
+# leave the client writing into the work directory while it is removed, and holding the
+# test's output open).
+HOG="$(dirname "${BASH_SOURCE[0]}")/socket_hog.py"
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 no_session_bus
@@ -27,7 +31,7 @@ wait_for 30 socket_ready || fail "no instance socket; solvane $(solvane_state)"
 socket=$(compgen -G "$XDG_RUNTIME_DIR/solvane-*.socket" | head -n 1)
 
 # Closed by Solvane after a second without a request (not before: the limit is a second).
-idle=$(hog idle "$socket") || fail "an idle connection stayed open for 10 s"
+idle=$(/usr/bin/python3 "$HOG" idle "$socket") || fail "an idle connection stayed open for 10 s"
 awk -v s="$idle" 'BEGIN { exit !(s >= 0.9 && s < 5) }' || fail "an idle connection was closed after $idle s"
 
 # Processor time in clock ticks, user and system, from /proc.
@@ -35,7 +39,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$SOLVANE_PID/stat"; }
 open_descriptors() { find "/proc/$SOLVANE_PID/fd" -mindepth 1 -maxdepth 1 | wc -l; }
 descriptors_exhausted() { [ "$(open_descriptors)" -ge $((limit - 1)) ]; }
 
-hog hold "$socket" 200 "$WORK/closed" 2>"$WORK/hog.log" &
+/usr/bin/python3 "$HOG" hold "$socket" 200 "$WORK/closed" 2>"$WORK/hog.log" &
 hog_pid=$!
 PIDS+=("$hog_pid")
 wait_for 20 test -s "$WORK/closed" || fail "the client did not start: $(cat "$WORK/hog.log")"
