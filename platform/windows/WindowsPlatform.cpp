@@ -79,9 +79,9 @@ void WindowsPlatform::withdrawNotification(quint32 id)
     Q_UNUSED(id);
 }
 
-void WindowsPlatform::reportError(const QString& text)
+void WindowsPlatform::reportError(const QString& text, const QString& line)
 {
-    showErrorBox(text);
+    showErrorBox(text, line);
 }
 
 void WindowsPlatform::showMessage(const QString& text)

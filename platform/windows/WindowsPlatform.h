@@ -16,7 +16,7 @@ public:
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
     quint32 notify(const Notification& notification) override;
     void withdrawNotification(quint32 id) override;
-    void reportError(const QString& text) override;
+    void reportError(const QString& text, const QString& line = QString()) override;
     void showMessage(const QString& text) override;
     QString programDirectory() const override;
     SystemTrays systemTrays() const override;
