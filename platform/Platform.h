@@ -106,6 +106,11 @@ public:
     virtual quint32 notify(const Notification& notification) = 0;
     // Takes a notification shown by notify() off the desktop; its actions are answered no more.
     virtual void withdrawNotification(quint32 id) = 0;
+    // Called once the program has closed its windows: returns when every notification of
+    // notify() that waits to be seen (resident) has been answered, running the event loop
+    // meanwhile, where only this process can show them. Where the desktop's service keeps
+    // them (the default), at once.
+    virtual void awaitNotificationsSeen() { }
 
     // The application's default error report: a modal box captioned with the title, showing
     // the text in the user's language, and one line on standard error, which stays English:

@@ -282,4 +282,11 @@
         <translation>%1 verringern</translation>
     </message>
 </context>
+<context>
+    <name>TrayBalloons</name>
+    <message>
+        <source>Click this message: %1</source>
+        <translation>Diese Meldung anklicken: %1</translation>
+    </message>
+</context>
 </TS>

@@ -282,4 +282,11 @@
         <translation>%1: disminuir</translation>
     </message>
 </context>
+<context>
+    <name>TrayBalloons</name>
+    <message>
+        <source>Click this message: %1</source>
+        <translation>Haga clic en este mensaje: %1</translation>
+    </message>
+</context>
 </TS>

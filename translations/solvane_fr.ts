@@ -282,4 +282,11 @@
         <translation>%1 : diminuer</translation>
     </message>
 </context>
+<context>
+    <name>TrayBalloons</name>
+    <message>
+        <source>Click this message: %1</source>
+        <translation>Cliquez sur ce message : %1</translation>
+    </message>
+</context>
 </TS>

@@ -164,6 +164,8 @@ private Q_SLOTS:
 
     void languagesFromTheEnvironment_data();
     void languagesFromTheEnvironment();
+    void languagesFromTheSystem_data();
+    void languagesFromTheSystem();
     void everyTextIsTranslatedAndFits_data();
     void everyTextIsTranslatedAndFits();
     void withoutALanguageTheTextsAreTheLayouts_data();
@@ -250,6 +252,39 @@ void TestTranslations::languagesFromTheEnvironment()
         return QByteArray();
     };
     QCOMPARE(messageLanguages(read), languages);
+}
+
+// Windows sets none of the variables; its display languages count then, and only then.
+void TestTranslations::languagesFromTheSystem_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("system");
+    QTest::addColumn<QStringList>("languages");
+    QTest::newRow("nothing set: the display languages")
+        << QStringList() << QStringList { "de-DE", "de", "en-US" } << QStringList { "de_DE", "de", "en_US" };
+    QTest::newRow("nothing set: a script")
+        << QStringList() << QStringList { "sr-Latn-RS" } << QStringList { "sr_Latn_RS" };
+    QTest::newRow("nothing set: C") << QStringList() << QStringList { "C" } << QStringList();
+    QTest::newRow("a variable comes first")
+        << QStringList { "LANG=fr_FR.UTF-8" } << QStringList { "de-DE" } << QStringList { "fr_FR" };
+    QTest::newRow("LANG=C keeps English")
+        << QStringList { "LANG=C" } << QStringList { "de-DE" } << QStringList();
+    QTest::newRow("LANGUAGE alone hides them")
+        << QStringList { "LANGUAGE=de" } << QStringList { "es-ES" } << QStringList();
+}
+
+void TestTranslations::languagesFromTheSystem()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, system);
+    QFETCH(QStringList, languages);
+    const auto read = [&](const char* name) {
+        for (const QString& entry : environment)
+            if (entry.section(QLatin1Char('='), 0, 0) == QLatin1String(name))
+                return entry.section(QLatin1Char('='), 1).toLocal8Bit();
+        return QByteArray();
+    };
+    QCOMPARE(messageLanguages(read, system), languages);
 }
 
 void TestTranslations::everyTextIsTranslatedAndFits_data()
