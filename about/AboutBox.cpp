@@ -3,6 +3,7 @@
 
 #include "about/AboutBox.h"
 
+#include "platform/widgets/ControlAccessible.h"
 #include "platform/widgets/WidgetFont.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,25 @@
 
 TAboutBox* AboutBox = nullptr;
 
+namespace {
+
+// A dialog, as Qt reads it too; closed, it reports nothing as showing.
+QAccessibleInterface* aboutAccessible(const QString& className, QObject* object)
+{
+    return className == QLatin1String("TAboutBox") ? windowAccessible(object, QAccessible::Dialog) : nullptr;
+}
+
+}
+
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(aboutAccessible), true);
+    Q_UNUSED(accessible);
     setupUi(this);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    // The window opens on OK, so Enter closes it; Tab goes on to the mail link.
+    OKButton->setFocus();
     FormCreate();
 }
 

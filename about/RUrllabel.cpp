@@ -24,6 +24,9 @@ TRUrllabel::TRUrllabel(QWidget* parent)
     f.setUnderline(true);
     setFont(f);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab and followed with Enter or Space, as a click follows it.
+    setActivatable(true);
+    setLink(true);
 }
 
 void TRUrllabel::setURL(const QString& url)

@@ -13,8 +13,8 @@ Notification launchFailureNotification(const QString& file, const QString& param
     Notification notification;
     notification.summary
         = QCoreApplication::translate("LaunchFailure", "Solvane could not start the program");
-    // The reason stays as standard error has it, in English.
-    notification.body = programLine + QLatin1Char('\n') + failure;
+    // In the user's language; standard error has the reason in English.
+    notification.body = programLine + QLatin1Char('\n') + platform().shownFailure(failure);
     // The user may be away when the start time comes; it waits to be seen.
     notification.resident = true;
     return notification;

@@ -178,7 +178,7 @@ void LaunchWatchdog::launchInTheTicksPlace(int startMinuteOfDay)
         if (!m_launch())
             return;
     } catch (...) {
-        writeErrorLine(QCoreApplication::applicationName() + QLatin1String(": ") + currentExceptionText());
+        writeErrorLine(QCoreApplication::applicationName() + QLatin1String(": ") + currentExceptionLine());
         return;
     }
     writeErrorLine(QCoreApplication::applicationName()

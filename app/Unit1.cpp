@@ -19,6 +19,8 @@
 #include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"
 #include "platform/TrayItem.h"
+#include "platform/widgets/ControlAccessible.h"
+#include "platform/widgets/FocusCues.h"
 #include "platform/widgets/PaletteColor.h"
 #include "platform/widgets/WidgetFont.h"
 #include "settings/Schedule.h"
@@ -41,11 +43,23 @@ QString ClockMinute;
 
 using namespace SettingsTable;
 
+namespace {
+
+// The clock window is a main window: a frame to assistive technology.
+QAccessibleInterface* clockWindowAccessible(const QString& className, QObject* object)
+{
+    return className == QLatin1String("TForm1") ? windowAccessible(object, QAccessible::Window) : nullptr;
+}
+
+}
+
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_schedule(new Schedule(this))
     , m_timeSeparator(systemTimeSeparator())
 {
+    static const bool accessible = (QAccessible::installFactory(clockWindowAccessible), true);
+    Q_UNUSED(accessible);
     Form1 = this;
     setupUi(this);
     // The built-in pictures, read as the bitmaps they are.
@@ -91,6 +105,10 @@ TForm1::TForm1(QWidget* parent)
     connect(Prog, &LabelControl::clicked, this, &TForm1::ProgClick);
     // What acts on a click is reached from the keyboard too: the window's focus starts on
     // the start time; Tab goes on to the program line, then the hide and close pictures.
+    // The headings stand centred over their fields, whatever their language makes of them.
+    Label1->setCentredOver(Time);
+    Label2->setCentredOver(Start);
+    Label4->setCentredOver(Prog);
     Start->setActivatable(true);
     Prog->setActivatable(true);
     Image2->setActivatable(true);
@@ -99,6 +117,8 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(Prog, Image2);
     setTabOrder(Image2, Image3);
     Start->setFocus();
+    // The window paints its own controls: their focus frame shows once the keyboard is used.
+    new FocusCues(this);
 
     FormCreate();
     m_created = true;

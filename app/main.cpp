@@ -6,21 +6,17 @@
 #include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/Display.h"
+#include "platform/Platform.h"
 #include "settings/Settings.h"
 
 // The system's own, from its directory: platform/linux/ or platform/windows/.
 #include "SingleInstance.h"
 
-int main(int argc, char** argv)
+namespace {
+
+// The clock, from the claim of its store to the close of its window.
+int runClock(Application& app)
 {
-    prepareProcess();
-    if (answerCommandLine(argc, argv))
-        return 0;
-    const QByteArrayList chosen = prepareDisplay();
-    Application app(argc, argv);
-    // These choices are Solvane's own: the program it launches makes its own.
-    for (const QByteArray& name : chosen)
-        qunsetenv(name.constData());
     // One clock per store: a second start on it shows the running one's window and ends.
     SingleInstance instance(TRegIniFile(SettingsTable::StoreName).fileName());
     const SingleInstance::Claim claim = instance.claim();
@@ -48,4 +44,23 @@ int main(int argc, char** argv)
         return 0;
     form1.show();
     return app.exec();
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    prepareProcess();
+    if (answerCommandLine(argc, argv))
+        return 0;
+    const QByteArrayList chosen = prepareDisplay();
+    Application app(argc, argv);
+    // These choices are Solvane's own: the program it launches makes its own.
+    for (const QByteArray& name : chosen)
+        qunsetenv(name.constData());
+    const int status = runClock(app);
+    // With the clock and its claim on the store gone, what it told the user (a failed
+    // launch) stays until it is seen where only this process can show it.
+    platform().awaitNotificationsSeen();
+    return status;
 }

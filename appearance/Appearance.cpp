@@ -35,13 +35,19 @@ constexpr int SkinAnswerMsecs = 1000;
 
 // Reported from the event loop, as the tick's errors are: at start-up the window is
 // shown first, and a close of the Options dialog is not held up. With a memory, each text
-// once for its life.
-void reportSkinError(const QString& text, ReportedTexts* reportedBefore = nullptr)
+// once for its life. Shown in the user's language, written to standard error in English:
+// the line is the text's English form.
+void reportSkinError(const QString& text, const QString& line, ReportedTexts* reportedBefore = nullptr)
 {
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [text, reportedBefore] { reportError(text, reportedBefore); },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [text, line, reportedBefore] { reportError(text, reportedBefore, line); }, Qt::QueuedConnection);
 }
+
+const char* const NoAnswer = QT_TRANSLATE_NOOP(
+    "Appearance", "The skin directory \"%1\" does not answer; the built-in pictures are shown");
+const char* const Oversized = QT_TRANSLATE_NOOP(
+    "Appearance", "The skin bitmap \"%1\" is %2 x %3 pixels, more than %4 on a side; it is not shown");
 
 // The pictures too large to be shown that have been reported: once a run, as every close
 // of the Options dialog loads the skin again.
@@ -51,9 +57,8 @@ void showBuiltInPictures(const QList<SkinPicture>& pictures, const QString& dire
 {
     for (const SkinPicture& picture : pictures)
         picture.image->setPicture(readOwnBitmap(QLatin1String(":/images") + QLatin1String(picture.suffix)));
-    reportSkinError(
-        QStringLiteral("The skin directory \"%1\" does not answer; the built-in pictures are shown")
-            .arg(directory));
+    reportSkinError(QCoreApplication::translate("Appearance", NoAnswer).arg(directory),
+        QString::fromLatin1(NoAnswer).arg(directory));
 }
 
 // A compressed bitmap is read in pieces of this size, so that no more than one is in
@@ -112,15 +117,13 @@ void loadSkin(const QList<SkinPicture>& pictures)
         const FileContents& head = heads->at(i);
         const std::optional<BmpLayout> layout = bmpLayout(head.bytes, head.size);
         if (!layout) {
-            if (const std::optional<QSize> size = oversizedBmp(head.bytes))
-                reportSkinError(
-                    QStringLiteral("The skin bitmap \"%1\" is %2 x %3 pixels, more than %4 on a side; "
-                                   "it is not shown")
-                        .arg(paths.at(i))
-                        .arg(size->width())
-                        .arg(size->height())
-                        .arg(MaxBitmapSide),
-                    &reportedOversized);
+            if (const std::optional<QSize> size = oversizedBmp(head.bytes)) {
+                const auto filled = [&](const QString& text) {
+                    return text.arg(paths.at(i)).arg(size->width()).arg(size->height()).arg(MaxBitmapSide);
+                };
+                reportSkinError(filled(QCoreApplication::translate("Appearance", Oversized)),
+                    filled(QString::fromLatin1(Oversized)), &reportedOversized);
+            }
             break;
         }
         layouts.append(*layout);

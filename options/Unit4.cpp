@@ -8,6 +8,7 @@
 #include "platform/image/BmpCheck.h"
 #include "platform/text/TimeFormat.h"
 #include "platform/widgets/ClickTracker.h"
+#include "platform/widgets/ControlAccessible.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/FileListBox.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStackedLayout>
 #include <utility>
@@ -31,11 +33,23 @@ TForm4* Form4 = nullptr;
 
 using namespace SettingsTable;
 
+namespace {
+
+// The Options dialog is a dialog to assistive technology, though a plain widget here.
+QAccessibleInterface* optionsAccessible(const QString& className, QObject* object)
+{
+    return className == QLatin1String("TForm4") ? windowAccessible(object, QAccessible::Dialog) : nullptr;
+}
+
+}
+
 TForm4::TForm4(const OptionsTargets& targets, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , Ui::TForm4()
     , m_targets(targets)
 {
+    static const bool accessible = (QAccessible::installFactory(optionsAccessible), true);
+    Q_UNUSED(accessible);
     Form4 = this;
     FormCreate();
 }
@@ -88,7 +102,25 @@ void TForm4::ensureBuilt()
     for (QComboBox* box : { ComboBox1, ComboBox2 }) {
         box->setCompleter(nullptr);
         box->setInsertPolicy(QComboBox::NoInsert);
+        // Their edit is a control of its own to assistive technology.
+        box->lineEdit()->setAccessibleName(box->accessibleName());
     }
+    // Assistive technology's action on a node (Qt's "toggle") only selects it: the node
+    // selected without becoming the current one, as the keys and the mouse make it, shows
+    // its page, as Enter does. Looked at once the selection has settled: a key changes the
+    // selection just before the current node.
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
+                if (selected.size() == 1 && selected.first() != TreeView1->currentItem()) {
+                    TreeView1->setCurrentItem(selected.first());
+                    TreeView1DblClick();
+                }
+            },
+            Qt::QueuedConnection);
+    });
 
     giveLoadedTexts();
 }

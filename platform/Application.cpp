@@ -31,20 +31,39 @@ bool Application::notify(QObject* receiver, QEvent* event)
     }
 }
 
-QString currentExceptionText()
+namespace {
+
+const char* const UnknownError = QT_TRANSLATE_NOOP("Application", "Unknown error");
+
+// The exception being handled, as shown and as standard error has it.
+std::pair<QString, QString> currentExceptionTexts()
 {
     try {
         throw;
     } catch (const SolvaneError& e) {
-        return e.message();
+        return { e.message(), e.englishMessage() };
     } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        const QString text = QString::fromLocal8Bit(e.what());
+        return { text, text };
     } catch (...) {
-        return QCoreApplication::translate("Application", "Unknown error");
+        return { QCoreApplication::translate("Application", UnknownError),
+            QString::fromLatin1(UnknownError) };
     }
 }
 
-void reportError(const QString& text, ReportedTexts* reportedBefore)
+}
+
+QString currentExceptionText()
+{
+    return currentExceptionTexts().first;
+}
+
+QString currentExceptionLine()
+{
+    return currentExceptionTexts().second;
+}
+
+void reportError(const QString& text, ReportedTexts* reportedBefore, const QString& line)
 {
     static QStringList openReports;
     if (openReports.contains(text))
@@ -55,13 +74,14 @@ void reportError(const QString& text, ReportedTexts* reportedBefore)
         reportedBefore->insert(text);
     }
     openReports.append(text);
-    platform().reportError(text);
+    platform().reportError(text, line);
     openReports.removeOne(text);
 }
 
 void reportCurrentException(ReportedTexts* reportedBefore)
 {
-    reportError(currentExceptionText(), reportedBefore);
+    const auto [text, line] = currentExceptionTexts();
+    reportError(text, reportedBefore, line);
 }
 
 void initApplication()
@@ -72,7 +92,7 @@ void initApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_VERSION));
     // The display name is left unset: it then is the application name, and window titles
     // stay as given ("Options"), without " — Solvane" appended by the platform.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.solvane"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     // The stored layouts name "MS Sans Serif"; here it is drawn with a font the install puts
     // on the machine. Liberation Sans is about as wide, so the captions fit their boxes.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

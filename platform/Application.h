@@ -18,8 +18,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The text of the exception being handled; call only inside a catch block.
+// The text of the exception being handled, as shown in the user's language, and as
+// standard error has it (English); call only inside a catch block.
 QString currentExceptionText();
+QString currentExceptionLine();
 
 // Texts that a source whose error recurs by itself has reported already.
 using ReportedTexts = QSet<QString>;
@@ -29,7 +31,9 @@ using ReportedTexts = QSet<QString>;
 // the box and may raise the same error again. A source whose error recurs by itself (the
 // tick, every second) passes its memory of what it has reported, and then each distinct
 // text is shown once for the life of that memory.
-void reportError(const QString& text, ReportedTexts* reportedBefore = nullptr);
+// The line is what standard error gets when it differs from the text (see Platform).
+void reportError(
+    const QString& text, ReportedTexts* reportedBefore = nullptr, const QString& line = QString());
 
 // Hands the exception being handled to the default error report, with the memory of
 // reportError(); call only inside a catch block.
@@ -51,3 +55,6 @@ template <typename Step> void runReported(Step&& step, ReportedTexts* reportedBe
 void initApplication();
 
 inline constexpr const char* ApplicationTitle = "Solvane";
+// The desktop entry's name without ".desktop", set by the build: the Wayland app id and the
+// notifications' desktop-entry hint.
+inline constexpr const char* ApplicationId = SOLVANE_APP_ID;

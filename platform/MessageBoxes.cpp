@@ -37,9 +37,9 @@ bool widgetApplication()
 
 }
 
-void showErrorBox(const QString& text)
+void showErrorBox(const QString& text, const QString& line)
 {
-    writeLine(text);
+    writeLine(line.isEmpty() ? text : line);
     if (!widgetApplication())
         return;
     // Whether to show a text again is decided above the platform, by reportError().

@@ -97,14 +97,25 @@ public:
     }
     virtual void cancelPreparedOpen() { }
 
+    // A failure text of shellExecute() (English, as standard error has it) in the user's
+    // language, for the desktop to show.
+    virtual QString shownFailure(const QString& failure) const { return failure; }
+
     // Shows a notification through the desktop's notification service and returns its id,
     // once the service has it (so it outlives the program), or 0 when no service took it.
     virtual quint32 notify(const Notification& notification) = 0;
     // Takes a notification shown by notify() off the desktop; its actions are answered no more.
     virtual void withdrawNotification(quint32 id) = 0;
+    // Called once the program has closed its windows: returns when every notification of
+    // notify() that waits to be seen (resident) has been answered, running the event loop
+    // meanwhile, where only this process can show them. Where the desktop's service keeps
+    // them (the default), at once.
+    virtual void awaitNotificationsSeen() { }
 
-    // The application's default error report: a modal box captioned with the title.
-    virtual void reportError(const QString& text) = 0;
+    // The application's default error report: a modal box captioned with the title, showing
+    // the text in the user's language, and one line on standard error, which stays English:
+    // the line's text when it differs from what the box shows.
+    virtual void reportError(const QString& text, const QString& line = QString()) = 0;
 
     // A plain message (ShowMessage): a modal box captioned with the application's title,
     // the text and one OK button; returns when the user has closed it.

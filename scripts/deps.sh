@@ -97,12 +97,17 @@ TEST_PACKAGES+=(fuse3 libfuse3-dev pkg-config)
 # The fuzz targets are built with clang and libFuzzer (in libclang-rt-14-dev).
 TEST_PACKAGES+=(clang libclang-rt-14-dev)
 # The Windows build (scripts/windows.sh): the mingw-w64 cross compiler, Wine to run its
-# tests, NSIS for the installer, zip for the archive, Python for the icon, Xvfb and xdotool
-# for the end-to-end check.
+# tests, NSIS for the installer, zip for the archive, Python (the version resource's check),
+# Xvfb and xdotool for the end-to-end check.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 nsis zip python3 xvfb xauth xdotool dpkg-dev)
 # The Windows Qt is built with Ninja, as its times were measured (Qt's configure falls back
 # to make without it).
 WINDOWS_PACKAGES+=(ninja-build)
+# The program's multi-size icon is packed from the SVG's renderings (rsvg-convert, above)
+# with icotool (icoutils, 221 KB installed); the end-to-end check lists its pictures.
+WINDOWS_PACKAGES+=(icoutils)
+# The language check runs Wine in a German locale (the same package as the tests' below).
+WINDOWS_PACKAGES+=(locales-all)
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
 BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3 valgrind)

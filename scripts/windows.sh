@@ -149,6 +149,11 @@ step_qt() {
     rm -rf "$work"
 }
 
+# Where Solvane's source is published, from its Debian copyright file.
+solvane_source() {
+    sed -n 's/^Source: *//p' "$ROOT/debian/copyright"
+}
+
 # The program's version, from the project's own CMakeLists.txt.
 solvane_version() {
     sed -n 's/^project(Solvane VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"
@@ -170,6 +175,15 @@ deploy_runtime() {
         cp -u "$prefix/plugins/platforms/qoffscreen.dll" "$dest/platforms/"
     fi
     cp -u "$prefix/plugins/styles/qwindowsvistastyle.dll" "$dest/styles/"
+    # Qt's own texts (the message boxes' buttons) in the languages Solvane speaks, from
+    # Debian's qt6-translations-l10n: .qm files do not depend on the system.
+    mkdir -p "$dest/translations"
+    local ts language
+    for ts in "$ROOT"/translations/solvane_*.ts; do
+        language="${ts##*/solvane_}"
+        language="${language%.ts}"
+        cp -u "/usr/share/qt6/translations/qtbase_$language.qm" "$dest/translations/"
+    done
     local runtime
     for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
         cp -u "$($TRIPLE-g++-posix -print-file-name="$runtime")" "$dest/"
@@ -224,6 +238,16 @@ step_package() {
     # The symbol tables are of no use to the user: a third of the size.
     find "$stage" \( -name '*.dll' -o -name '*.exe' \) -exec $TRIPLE-strip --strip-unneeded {} +
     cp "$prefix/licenses/"* "$stage/licenses/qt/"
+    # Solvane's own licence, in the Windows line ends Notepad and the installer's page want.
+    sed 's/$/\r/' "$ROOT/LICENSES/GPL-3.0-or-later.txt" >"$stage/LICENSE.txt"
+    {
+        echo "Solvane $version for 64-bit Windows 10 and 11: start solvane.exe."
+        echo ""
+        echo "Solvane is free software under the GNU General Public License, version 3 or"
+        echo "(at your option) any later version: LICENSE.txt. Its source code is at"
+        echo "$(solvane_source)"
+        echo "The libraries beside it are under their own terms: licenses/README.txt."
+    } | sed 's/$/\r/' >"$stage/README.txt"
     # The mingw runtime's own terms (GCC's runtime library exception, mingw-w64's licence).
     cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-mingw-w64.txt"
     cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64.txt"

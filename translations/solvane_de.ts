@@ -25,6 +25,17 @@
     </message>
 </context>
 <context>
+    <name>Appearance</name>
+    <message>
+        <source>The skin directory &quot;%1&quot; does not answer; the built-in pictures are shown</source>
+        <translation>Das Skin-Verzeichnis „%1“ antwortet nicht; es werden die eingebauten Bilder gezeigt</translation>
+    </message>
+    <message>
+        <source>The skin bitmap &quot;%1&quot; is %2 x %3 pixels, more than %4 on a side; it is not shown</source>
+        <translation>Das Skin-Bild „%1“ ist %2 × %3 Pixel groß, mehr als %4 je Seite; es wird nicht gezeigt</translation>
+    </message>
+</context>
+<context>
     <name>Application</name>
     <message>
         <source>Unknown error</source>
@@ -62,6 +73,41 @@
     <message>
         <source>Dismiss</source>
         <translation>Verwerfen</translation>
+    </message>
+</context>
+<context>
+    <name>ShellOpen</name>
+    <message>
+        <source>cannot open &quot;%1&quot;: %2</source>
+        <translation>„%1“ lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>xdg-open not found in PATH</source>
+        <translation>xdg-open ist im PATH nicht zu finden</translation>
+    </message>
+    <message>
+        <source>cannot start xdg-open: %1</source>
+        <translation>xdg-open lässt sich nicht starten: %1</translation>
+    </message>
+    <message>
+        <source>no file given</source>
+        <translation>keine Datei angegeben</translation>
+    </message>
+    <message>
+        <source>no such working directory &quot;%1&quot;</source>
+        <translation>das Arbeitsverzeichnis „%1“ gibt es nicht</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>die Datei gibt es nicht</translation>
+    </message>
+    <message>
+        <source>cannot start: %1</source>
+        <translation>Start nicht möglich: %1</translation>
+    </message>
+    <message>
+        <source>the launcher ended before it answered</source>
+        <translation>der Startprozess hat sich vor seiner Antwort beendet</translation>
     </message>
 </context>
 <context>
@@ -111,7 +157,7 @@
     </message>
     <message>
         <source>Hide to tray</source>
-        <translation>In den Infobereich</translation>
+        <translation>In den Infobereich minimieren</translation>
     </message>
 </context>
 <context>
@@ -212,12 +258,35 @@
         <source>Pages</source>
         <translation>Seiten</translation>
     </message>
+    <message>
+        <source>All files (*.*)|*.*</source>
+        <comment>Descriptions and masks alternating, separated by |: translate the description, keep the mask</comment>
+        <translation>Alle Dateien (*.*)|*.*</translation>
+    </message>
 </context>
 <context>
     <name>TRUrllabel</name>
     <message>
         <source>Must be only on MAIL type</source>
         <translation>Nur für den Typ MAIL</translation>
+    </message>
+</context>
+<context>
+    <name>UpDownControl</name>
+    <message>
+        <source>%1 up</source>
+        <translation>%1 erhöhen</translation>
+    </message>
+    <message>
+        <source>%1 down</source>
+        <translation>%1 verringern</translation>
+    </message>
+</context>
+<context>
+    <name>TrayBalloons</name>
+    <message>
+        <source>Click this message: %1</source>
+        <translation>Diese Meldung anklicken: %1</translation>
     </message>
 </context>
 </TS>

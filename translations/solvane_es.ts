@@ -13,15 +13,26 @@
     </message>
     <message>
         <source>By the Solvane team</source>
-        <translation>Del equipo de Solvane</translation>
+        <translation>Por el equipo de Solvane</translation>
     </message>
     <message>
         <source>A program timer: at the start time it opens the program you chose, then it ends.</source>
-        <translation>Un temporizador de programas: a la hora de inicio abre el programa elegido y termina.</translation>
+        <translation>Un programador: a la hora de inicio abre el programa elegido y se cierra.</translation>
     </message>
     <message>
         <source>Solvane team</source>
-        <translation>Equipo Solvane</translation>
+        <translation>Equipo de Solvane</translation>
+    </message>
+</context>
+<context>
+    <name>Appearance</name>
+    <message>
+        <source>The skin directory &quot;%1&quot; does not answer; the built-in pictures are shown</source>
+        <translation>La carpeta del tema «%1» no responde; se muestran las imágenes integradas</translation>
+    </message>
+    <message>
+        <source>The skin bitmap &quot;%1&quot; is %2 x %3 pixels, more than %4 on a side; it is not shown</source>
+        <translation>La imagen del tema «%1» mide %2 × %3 píxeles, más de %4 por lado; no se muestra</translation>
     </message>
 </context>
 <context>
@@ -53,7 +64,7 @@
     <name>MissedMinute</name>
     <message>
         <source>Missed %1</source>
-        <translation>Hora perdida: %1</translation>
+        <translation>Inicio omitido: %1</translation>
     </message>
     <message>
         <source>Open now</source>
@@ -62,6 +73,41 @@
     <message>
         <source>Dismiss</source>
         <translation>Descartar</translation>
+    </message>
+</context>
+<context>
+    <name>ShellOpen</name>
+    <message>
+        <source>cannot open &quot;%1&quot;: %2</source>
+        <translation>No se puede abrir «%1»: %2</translation>
+    </message>
+    <message>
+        <source>xdg-open not found in PATH</source>
+        <translation>no se encuentra xdg-open en el PATH</translation>
+    </message>
+    <message>
+        <source>cannot start xdg-open: %1</source>
+        <translation>no se puede iniciar xdg-open: %1</translation>
+    </message>
+    <message>
+        <source>no file given</source>
+        <translation>no se indicó ningún archivo</translation>
+    </message>
+    <message>
+        <source>no such working directory &quot;%1&quot;</source>
+        <translation>no existe la carpeta de trabajo «%1»</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>no existe el archivo</translation>
+    </message>
+    <message>
+        <source>cannot start: %1</source>
+        <translation>no se puede iniciar: %1</translation>
+    </message>
+    <message>
+        <source>the launcher ended before it answered</source>
+        <translation>el lanzador terminó antes de responder</translation>
     </message>
 </context>
 <context>
@@ -166,11 +212,11 @@
     </message>
     <message>
         <source>Start hour</source>
-        <translation>Hora de inicio</translation>
+        <translation>Hora de inicio (horas)</translation>
     </message>
     <message>
         <source>Start minute</source>
-        <translation>Minuto de inicio</translation>
+        <translation>Hora de inicio (minutos)</translation>
     </message>
     <message>
         <source>Text colour</source>
@@ -212,12 +258,35 @@
         <source>Pages</source>
         <translation>Páginas</translation>
     </message>
+    <message>
+        <source>All files (*.*)|*.*</source>
+        <comment>Descriptions and masks alternating, separated by |: translate the description, keep the mask</comment>
+        <translation>Todos los archivos (*.*)|*.*</translation>
+    </message>
 </context>
 <context>
     <name>TRUrllabel</name>
     <message>
         <source>Must be only on MAIL type</source>
         <translation>Solo para el tipo MAIL</translation>
+    </message>
+</context>
+<context>
+    <name>UpDownControl</name>
+    <message>
+        <source>%1 up</source>
+        <translation>%1: aumentar</translation>
+    </message>
+    <message>
+        <source>%1 down</source>
+        <translation>%1: disminuir</translation>
+    </message>
+</context>
+<context>
+    <name>TrayBalloons</name>
+    <message>
+        <source>Click this message: %1</source>
+        <translation>Haga clic en este mensaje: %1</translation>
     </message>
 </context>
 </TS>

@@ -17,11 +17,22 @@
     </message>
     <message>
         <source>A program timer: at the start time it opens the program you chose, then it ends.</source>
-        <translation>Minuteur de programme : à l’heure dite, il ouvre le programme choisi, puis se termine.</translation>
+        <translation>Programmateur : à l’heure de départ, il ouvre le programme choisi, puis se ferme.</translation>
     </message>
     <message>
         <source>Solvane team</source>
         <translation>Équipe Solvane</translation>
+    </message>
+</context>
+<context>
+    <name>Appearance</name>
+    <message>
+        <source>The skin directory &quot;%1&quot; does not answer; the built-in pictures are shown</source>
+        <translation>Le dossier du thème « %1 » ne répond pas ; les images intégrées sont affichées</translation>
+    </message>
+    <message>
+        <source>The skin bitmap &quot;%1&quot; is %2 x %3 pixels, more than %4 on a side; it is not shown</source>
+        <translation>L’image du thème « %1 » mesure %2 × %3 pixels, plus de %4 par côté ; elle n’est pas affichée</translation>
     </message>
 </context>
 <context>
@@ -53,7 +64,7 @@
     <name>MissedMinute</name>
     <message>
         <source>Missed %1</source>
-        <translation>Heure manquée : %1</translation>
+        <translation>Départ manqué : %1</translation>
     </message>
     <message>
         <source>Open now</source>
@@ -62,6 +73,41 @@
     <message>
         <source>Dismiss</source>
         <translation>Ignorer</translation>
+    </message>
+</context>
+<context>
+    <name>ShellOpen</name>
+    <message>
+        <source>cannot open &quot;%1&quot;: %2</source>
+        <translation>Impossible d’ouvrir « %1 » : %2</translation>
+    </message>
+    <message>
+        <source>xdg-open not found in PATH</source>
+        <translation>xdg-open introuvable dans le PATH</translation>
+    </message>
+    <message>
+        <source>cannot start xdg-open: %1</source>
+        <translation>impossible de lancer xdg-open : %1</translation>
+    </message>
+    <message>
+        <source>no file given</source>
+        <translation>aucun fichier indiqué</translation>
+    </message>
+    <message>
+        <source>no such working directory &quot;%1&quot;</source>
+        <translation>le dossier de travail « %1 » n’existe pas</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>ce fichier n’existe pas</translation>
+    </message>
+    <message>
+        <source>cannot start: %1</source>
+        <translation>lancement impossible : %1</translation>
+    </message>
+    <message>
+        <source>the launcher ended before it answered</source>
+        <translation>le lanceur s’est arrêté avant de répondre</translation>
     </message>
 </context>
 <context>
@@ -166,11 +212,11 @@
     </message>
     <message>
         <source>Start hour</source>
-        <translation>Heure de départ</translation>
+        <translation>Heure de départ (heures)</translation>
     </message>
     <message>
         <source>Start minute</source>
-        <translation>Minute de départ</translation>
+        <translation>Heure de départ (minutes)</translation>
     </message>
     <message>
         <source>Text colour</source>
@@ -212,12 +258,35 @@
         <source>Pages</source>
         <translation>Pages</translation>
     </message>
+    <message>
+        <source>All files (*.*)|*.*</source>
+        <comment>Descriptions and masks alternating, separated by |: translate the description, keep the mask</comment>
+        <translation>Tous les fichiers (*.*)|*.*</translation>
+    </message>
 </context>
 <context>
     <name>TRUrllabel</name>
     <message>
         <source>Must be only on MAIL type</source>
         <translation>Uniquement pour le type MAIL</translation>
+    </message>
+</context>
+<context>
+    <name>UpDownControl</name>
+    <message>
+        <source>%1 up</source>
+        <translation>%1 : augmenter</translation>
+    </message>
+    <message>
+        <source>%1 down</source>
+        <translation>%1 : diminuer</translation>
+    </message>
+</context>
+<context>
+    <name>TrayBalloons</name>
+    <message>
+        <source>Click this message: %1</source>
+        <translation>Cliquez sur ce message : %1</translation>
     </message>
 </context>
 </TS>

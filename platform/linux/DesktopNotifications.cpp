@@ -59,7 +59,9 @@ quint32 sendNotification(const Notification& notification)
         actions.append(label);
     }
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.example.Solvane"));
+    // The desktop finds the program's name, icon and notification settings by this name.
+    // Also from the launcher, which has no application of Solvane's.
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(ApplicationId));
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(1)));
     const qint32 expireTimeout = notification.resident ? 0 : -1;
     const QDBusMessage reply = callService(QStringLiteral("Notify"),

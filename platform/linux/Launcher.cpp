@@ -9,6 +9,7 @@
 #include "platform/linux/SessionBus.h"
 #include "platform/linux/ShellOpen.h"
 #include "platform/text/ErrorLine.h"
+#include "platform/text/Translations.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -91,13 +92,16 @@ void notifyFailure(const Failure& failure)
         // Where there is no session bus, none is started for the launcher either.
         preventSessionBusAutolaunch();
         new QCoreApplication(argc, argv);
+        // Told in the user's language, as Solvane tells its own: the environment is the one
+        // of Solvane's last request.
+        installTranslations(messageLanguages());
     }
     QString programLine = failure.file;
     if (failure.parameters != QLatin1String("\"\""))
         programLine += QLatin1Char(' ') + failure.parameters;
     Notification notification;
     notification.summary = failure.summary;
-    notification.body = programLine + QLatin1Char('\n') + failure.text;
+    notification.body = programLine + QLatin1Char('\n') + shownOpenFailure(failure.text);
     notification.resident = true;
     sendNotification(notification);
 }
@@ -553,7 +557,7 @@ QString openThroughLauncher(const QString& file, const QString& parameters, cons
     }
     if (!running) {
         launcherGone();
-        return reportOpenFailure(file, QStringLiteral("the launcher ended before it answered"));
+        return reportOpenFailure(file, launcherEndedReason());
     }
     writeAll(launcherSocket, encodeLauncherMessage(message(LauncherMessage::Kind::Abandoned, id)));
     const QString opened = directory.isEmpty() ? QStringLiteral("\"%1\"").arg(file)

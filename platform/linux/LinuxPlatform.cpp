@@ -10,6 +10,7 @@
 #include "platform/linux/LinuxSecondTicker.h"
 #include "platform/linux/LinuxWallClockAlarm.h"
 #include "platform/linux/LocalClock.h"
+#include "platform/linux/ShellOpen.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/linux/TrayHosts.h"
@@ -26,6 +27,11 @@ QDateTime LinuxPlatform::currentDateTime() const
 QTime LinuxPlatform::currentTime() const
 {
     return localTimeOfDay();
+}
+
+QString LinuxPlatform::shownFailure(const QString& failure) const
+{
+    return shownOpenFailure(failure);
 }
 
 namespace {
@@ -124,9 +130,9 @@ void LinuxPlatform::withdrawNotification(quint32 id)
         service->withdraw(id);
 }
 
-void LinuxPlatform::reportError(const QString& text)
+void LinuxPlatform::reportError(const QString& text, const QString& line)
 {
-    showErrorBox(text);
+    showErrorBox(text, line);
 }
 
 void LinuxPlatform::showMessage(const QString& text)

@@ -22,9 +22,10 @@ public:
     void prepareShellExecute(const QString& file, const QString& parameters, const QString& directory,
         const QDateTime& at) override;
     void cancelPreparedOpen() override;
+    QString shownFailure(const QString& failure) const override;
     quint32 notify(const Notification& notification) override;
     void withdrawNotification(quint32 id) override;
-    void reportError(const QString& text) override;
+    void reportError(const QString& text, const QString& line = QString()) override;
     void showMessage(const QString& text) override;
     QString programDirectory() const override;
     SystemTrays systemTrays() const override;

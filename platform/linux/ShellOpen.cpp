@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
@@ -119,6 +120,36 @@ int spawnDetached(const ProgramLine& line, pid_t* started)
     return result;
 }
 
+// The C library's text of an error number in English, as standard error has it:
+// strerror() speaks the user's language once the locale is set.
+QString englishSystemError(int error)
+{
+    if (const char* description = strerrordesc_np(error))
+        return QString::fromLatin1(description);
+    return QStringLiteral("error %1").arg(error);
+}
+
+// The C library's English text of an error number read back into the user's language.
+QString shownSystemError(const QString& english)
+{
+    for (int error = 1; error < 256; ++error)
+        if (const char* description = strerrordesc_np(error);
+            description && english == QLatin1String(description))
+            return QString::fromLocal8Bit(std::strerror(error));
+    return english;
+}
+
+// The failures' texts: standard error has them in English, the desktop's notification in
+// the user's language (shownOpenFailure()).
+const char* const CannotOpen = QT_TRANSLATE_NOOP("ShellOpen", "cannot open \"%1\": %2");
+const char* const NoOpener = QT_TRANSLATE_NOOP("ShellOpen", "xdg-open not found in PATH");
+const char* const OpenerNotStarted = QT_TRANSLATE_NOOP("ShellOpen", "cannot start xdg-open: %1");
+const char* const NoFileGiven = QT_TRANSLATE_NOOP("ShellOpen", "no file given");
+const char* const NoWorkingDirectory = QT_TRANSLATE_NOOP("ShellOpen", "no such working directory \"%1\"");
+const char* const NoSuchFile = QT_TRANSLATE_NOOP("ShellOpen", "no such file");
+const char* const NotStarted = QT_TRANSLATE_NOOP("ShellOpen", "cannot start: %1");
+const char* const LauncherEnded = QT_TRANSLATE_NOOP("ShellOpen", "the launcher ended before it answered");
+
 // Finds the file a path text names: an absolute path as it is; a relative one in
 // the working directory, or as given when there is none; a bare name also as given
 // and then in PATH, as the shell looks up a command.
@@ -205,7 +236,8 @@ bool hasUrlScheme(QStringView text)
     return false;
 }
 
-// What a prepared open starts: the program line, and how a failed spawn of it is told.
+// What a prepared open starts: the program line, and how a failed spawn of it is told
+// (its %1 is the system's reason).
 struct PreparedOpen::Start {
     Start(
         const QString& program, const QStringList& arguments, const QString& directory, QString spawnFailure)
@@ -221,7 +253,7 @@ PreparedOpen::PreparedOpen(const QString& file, const QString& parameters, const
     : m_file(file)
 {
     if (file.isEmpty()) {
-        m_reason = QStringLiteral("no file given");
+        m_reason = QString::fromLatin1(NoFileGiven);
         return;
     }
     // An address does not depend on a directory; the handler starts in Solvane's own.
@@ -233,13 +265,13 @@ PreparedOpen::PreparedOpen(const QString& file, const QString& parameters, const
     // Starting elsewhere than configured could run the program on the wrong files,
     // so a missing working directory fails the open, as it does on Windows.
     if (!directory.isEmpty() && !QFileInfo(directory).isDir()) {
-        m_reason = QStringLiteral("no such working directory \"%1\"").arg(directory);
+        m_reason = QString::fromLatin1(NoWorkingDirectory).arg(directory);
         return;
     }
 
     const QString path = resolvePath(file, directory);
     if (path.isEmpty()) {
-        m_reason = QStringLiteral("no such file");
+        m_reason = QString::fromLatin1(NoSuchFile);
         return;
     }
 
@@ -254,7 +286,7 @@ PreparedOpen::PreparedOpen(const QString& file, const QString& parameters, const
     // refuse to start.
     const QStringList arguments
         = parameters == QLatin1String("\"\"") ? QStringList() : splitCommandLine(parameters);
-    m_start = std::make_unique<Start>(path, arguments, directory, QStringLiteral("cannot start"));
+    m_start = std::make_unique<Start>(path, arguments, directory, QString::fromLatin1(NotStarted));
 }
 
 PreparedOpen::~PreparedOpen() = default;
@@ -263,11 +295,11 @@ void PreparedOpen::startWithDesktop(const QString& target, const QString& direct
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
-        m_reason = QStringLiteral("xdg-open not found in PATH");
+        m_reason = QString::fromLatin1(NoOpener);
         return;
     }
     m_start = std::make_unique<Start>(
-        opener, QStringList { target }, directory, QStringLiteral("cannot start xdg-open"));
+        opener, QStringList { target }, directory, QString::fromLatin1(OpenerNotStarted));
 }
 
 bool PreparedOpen::run(QString* failure)
@@ -281,9 +313,7 @@ bool PreparedOpen::run(QString* failure)
         if (result == 0)
             reapWhenDone(pid);
         else
-            text = reportOpenFailure(m_file,
-                QStringLiteral("%1: %2").arg(
-                    m_start->spawnFailure, QString::fromLocal8Bit(std::strerror(result))));
+            text = reportOpenFailure(m_file, m_start->spawnFailure.arg(englishSystemError(result)));
     }
     if (failure)
         *failure = text;
@@ -292,9 +322,42 @@ bool PreparedOpen::run(QString* failure)
 
 QString reportOpenFailure(const QString& file, const QString& reason)
 {
-    const QString text = QStringLiteral("cannot open \"%1\": %2").arg(file, reason);
+    const QString text = QString::fromLatin1(CannotOpen).arg(file, reason);
     writeErrorLine(programName() + QLatin1String(": ") + text);
     return text;
+}
+
+QString launcherEndedReason()
+{
+    return QString::fromLatin1(LauncherEnded);
+}
+
+QString shownOpenFailure(const QString& failure)
+{
+    // Each text as a pattern that catches its arguments (a path, a reason, a system error).
+    const auto match = [](const char* text, const QString& subject) {
+        QStringList parts = QString::fromLatin1(text).split(QRegularExpression(QStringLiteral("%[12]")));
+        for (QString& part : parts)
+            part = QRegularExpression::escape(part);
+        return QRegularExpression(QRegularExpression::anchoredPattern(parts.join(QLatin1String("(.*)"))),
+            QRegularExpression::DotMatchesEverythingOption)
+            .match(subject);
+    };
+    const QRegularExpressionMatch whole = match(CannotOpen, failure);
+    if (!whole.hasMatch())
+        return failure;
+    for (const char* text : { NoOpener, OpenerNotStarted, NoFileGiven, NoWorkingDirectory, NoSuchFile,
+             NotStarted, LauncherEnded }) {
+        const QRegularExpressionMatch reason = match(text, whole.captured(2));
+        if (!reason.hasMatch())
+            continue;
+        QString shown = QCoreApplication::translate("ShellOpen", text);
+        if (reason.lastCapturedIndex() >= 1)
+            shown = shown.arg(
+                text == NoWorkingDirectory ? reason.captured(1) : shownSystemError(reason.captured(1)));
+        return QCoreApplication::translate("ShellOpen", CannotOpen).arg(whole.captured(1), shown);
+    }
+    return failure;
 }
 
 QByteArrayList launchEnvironment()

@@ -58,6 +58,13 @@ private:
 // that line's text after the program's name ("cannot open "file": reason").
 QString reportOpenFailure(const QString& file, const QString& reason);
 
+// A failure's text as shellOpen() gives it (English, as on standard error) in the user's
+// language, for what the desktop shows; a text it does not know stays as it is.
+QString shownOpenFailure(const QString& failure);
+
+// The reason of a request that the launcher did not answer because it ended.
+QString launcherEndedReason();
+
 // The environment a program started now gets: this process's own, without Solvane's own
 // "no session bus" address.
 QByteArrayList launchEnvironment();

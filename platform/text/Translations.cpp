@@ -6,6 +6,7 @@
 #include <memory>
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace {
@@ -50,10 +51,29 @@ std::unique_ptr<QTranslator> loaded(const QString& file, const QString& director
     return translator;
 }
 
+bool isNoLanguage(const QString& locale)
+{
+    return locale.isEmpty() || locale == QLatin1String("C") || locale == QLatin1String("POSIX");
 }
 
-QStringList messageLanguages(const EnvironmentReader& environment)
+QStringList systemMessageLanguages(const QStringList& systemLanguages)
 {
+    QStringList languages;
+    for (const QString& name : systemLanguages) {
+        const QString language = withoutCodeset(name).replace(QLatin1Char('-'), QLatin1Char('_'));
+        if (!isNoLanguage(language) && !languages.contains(language))
+            languages << language;
+    }
+    return languages;
+}
+
+}
+
+QStringList messageLanguages(const EnvironmentReader& environment, const QStringList& systemLanguages)
+{
+    if (environment("LANGUAGE").isEmpty() && environment("LC_ALL").isEmpty()
+        && environment("LC_MESSAGES").isEmpty() && environment("LANG").isEmpty())
+        return systemMessageLanguages(systemLanguages);
     QString locale;
     for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
         locale = QString::fromLocal8Bit(environment(name));
@@ -61,7 +81,7 @@ QStringList messageLanguages(const EnvironmentReader& environment)
             break;
     }
     const QString messages = withoutCodeset(locale);
-    if (messages.isEmpty() || messages == QLatin1String("C") || messages == QLatin1String("POSIX"))
+    if (isNoLanguage(messages))
         return {};
     QStringList languages;
     for (const QString& part : QString::fromLocal8Bit(environment("LANGUAGE")).split(QLatin1Char(':'))) {
@@ -76,7 +96,7 @@ QStringList messageLanguages(const EnvironmentReader& environment)
 
 QStringList messageLanguages()
 {
-    return messageLanguages([](const char* name) { return qgetenv(name); });
+    return messageLanguages([](const char* name) { return qgetenv(name); }, QLocale::system().uiLanguages());
 }
 
 QString installTranslations(const QStringList& languages)

@@ -14,8 +14,10 @@ using EnvironmentReader = std::function<QByteArray(const char*)>;
 // desktop programs read them: the messages locale is the first set of LC_ALL, LC_MESSAGES
 // and LANG; LANGUAGE (a colon-separated list) comes before it, unless that locale is C
 // or POSIX, which keep every program in English. Codesets and modifiers are dropped
-// ("de_DE.UTF-8@euro" gives "de_DE").
-QStringList messageLanguages(const EnvironmentReader& environment);
+// ("de_DE.UTF-8@euro" gives "de_DE"). Where none of the four is set, as on Windows, the
+// system's display languages count (BCP 47 names, "de-DE" giving "de_DE").
+QStringList messageLanguages(const EnvironmentReader& environment, const QStringList& systemLanguages = {});
+// From the process's environment and QLocale::system().uiLanguages().
 QStringList messageLanguages();
 
 // Installs the translation of Solvane's texts and Qt's own (the standard buttons) for the

@@ -59,6 +59,12 @@ public:
     {
     }
 
+    QAccessible::Role role() const override
+    {
+        const LabelControl* label = control();
+        return label->activatable() && label->isLink() ? QAccessible::Link : ActingControlAccessible::role();
+    }
+
     QString text(QAccessible::Text t) const override
     {
         const LabelControl* label = control();
@@ -105,6 +111,49 @@ public:
     }
 };
 
+class WindowAccessible : public QAccessibleWidget {
+public:
+    WindowAccessible(QWidget* window, QAccessible::Role role)
+        : QAccessibleWidget(window, role)
+    {
+    }
+
+    int childCount() const override { return int(children().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAccessibleInterface*> shown = children();
+        return index >= 0 && index < shown.size() ? shown.at(index) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return int(children().indexOf(const_cast<QAccessibleInterface*>(child)));
+    }
+
+private:
+    static bool decoration(const QWidget* widget)
+    {
+        const auto* picture = qobject_cast<const ImageControl*>(widget);
+        return picture && !picture->activatable() && picture->accessibleName().isEmpty();
+    }
+
+    QList<QAccessibleInterface*> children() const
+    {
+        QList<QAccessibleInterface*> shown;
+        if (!widget()->isVisible())
+            return shown;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            if (child
+                && !(child->object() && child->object()->isWidgetType()
+                    && decoration(static_cast<QWidget*>(child->object()))))
+                shown.append(child);
+        }
+        return shown;
+    }
+};
+
 QAccessibleInterface* controlAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String("LabelControl"))
@@ -119,6 +168,12 @@ QAccessibleInterface* controlAccessible(const QString& className, QObject* objec
     return nullptr;
 }
 
+}
+
+QAccessibleInterface* windowAccessible(QObject* window, QAccessible::Role role)
+{
+    return window && window->isWidgetType() ? new WindowAccessible(static_cast<QWidget*>(window), role)
+                                            : nullptr;
 }
 
 void installControlAccessibility()

@@ -91,10 +91,26 @@ private:
     mutable QIcon m_closed;
 };
 
-QString cannotOpenText(const QString& directory, const QString& reason)
+const char* const CannotOpen = QT_TRANSLATE_NOOP("DirectoryListBox", "Cannot open the directory \"%1\": %2");
+const char* const NoAnswer = QT_TRANSLATE_NOOP("DirectoryListBox", "it does not answer");
+
+// The system's reason in English, as standard error has it; glibc's strerror() speaks the
+// user's language.
+QString englishReason(int error)
 {
-    return QCoreApplication::translate("DirectoryListBox", "Cannot open the directory \"%1\": %2")
-        .arg(directory, reason);
+#ifdef __GLIBC__
+    if (const char* description = strerrordesc_np(error))
+        return QString::fromLatin1(description);
+#endif
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The error that stops entering a directory: shown in the user's language, English on
+// standard error. The system's reason (strerror) is in the user's language in the box.
+SolvaneError cannotOpen(const QString& directory, const QString& reason, const QString& englishReason)
+{
+    return SolvaneError(QCoreApplication::translate("DirectoryListBox", CannotOpen).arg(directory, reason),
+        QString::fromLatin1(CannotOpen).arg(directory, englishReason));
 }
 
 // A directory as read: its listing and its sub-directories as the list shows them.
@@ -116,10 +132,11 @@ DirectoryRead readDirectory(const QString& directory)
     });
     const FolderListing& listing = read.listing;
     if (listing.outcome == FolderListing::Outcome::NoAnswer)
-        throw SolvaneError(
-            cannotOpenText(directory, QCoreApplication::translate("DirectoryListBox", "it does not answer")));
+        throw cannotOpen(directory, QCoreApplication::translate("DirectoryListBox", NoAnswer),
+            QString::fromLatin1(NoAnswer));
     if (listing.outcome == FolderListing::Outcome::Failed)
-        throw SolvaneError(cannotOpenText(directory, QString::fromLocal8Bit(std::strerror(listing.error))));
+        throw cannotOpen(
+            directory, QString::fromLocal8Bit(std::strerror(listing.error)), englishReason(listing.error));
     return read;
 }
 

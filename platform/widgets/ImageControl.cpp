@@ -3,6 +3,8 @@
 
 #include "platform/widgets/ImageControl.h"
 
+#include "platform/widgets/FocusCues.h"
+
 #include <numeric>
 #include <QImage>
 #include <QKeyEvent>
@@ -145,9 +147,17 @@ void ImageControl::showPicture(const QPixmap& picture)
 
 void ImageControl::paintEvent(QPaintEvent*)
 {
+    QPainter painter(this);
+    paintPicture(painter);
+    // A picture has no colour of its own: the frame inverts what lies under it.
+    if (FocusCues::shown(this))
+        drawFocusFrame(painter, rect(), nullptr);
+}
+
+void ImageControl::paintPicture(QPainter& painter)
+{
     if (m_picture.isNull())
         return;
-    QPainter painter(this);
     switch (m_kept) {
     case Kept::Whole:
         if (m_stretch)

@@ -3,6 +3,8 @@
 
 #pragma once
 
+class QPainter;
+
 #include "platform/widgets/ClickTracker.h"
 
 #include <QList>
@@ -70,6 +72,7 @@ protected:
 private:
     // With autoSize on, takes the picture's size, keeping the top-left corner.
     void fitToPicture();
+    void paintPicture(QPainter& painter);
     void showPicture(const QPixmap& picture);
 
     enum class Kept { Whole, Scaled, Cut };

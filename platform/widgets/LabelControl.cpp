@@ -3,6 +3,7 @@
 
 #include "platform/widgets/LabelControl.h"
 
+#include "platform/widgets/FocusCues.h"
 #include "platform/widgets/PaletteColor.h"
 #include "platform/widgets/WidgetFont.h"
 
@@ -190,6 +191,14 @@ void LabelControl::fitToText()
 {
     if (m_autoSize)
         resize(sizeHint());
+    if (m_centredOver)
+        move(m_centredOver->x() + (m_centredOver->width() - width()) / 2, y());
+}
+
+void LabelControl::setCentredOver(QWidget* control)
+{
+    m_centredOver = control;
+    fitToText();
 }
 
 void LabelControl::mousePressEvent(QMouseEvent* event)
@@ -458,6 +467,16 @@ bool LabelControl::drawsFromKeptGlyphs()
 }
 
 void LabelControl::paintEvent(QPaintEvent* event)
+{
+    paintText(event);
+    if (FocusCues::shown(this)) {
+        QPainter painter(this);
+        const QColor colour = palette().color(foregroundRole());
+        drawFocusFrame(painter, rect(), &colour);
+    }
+}
+
+void LabelControl::paintText(QPaintEvent* event)
 {
     if (!drawsFromKeptGlyphs()) {
         if (m_ownBackground) {

@@ -40,6 +40,9 @@ public:
     void setFontPixelSize(int pixels);
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool on);
+    // A heading over a control of the same parent: sized to its text, it keeps its
+    // centre over the control's centre instead of its left edge, in any language.
+    void setCentredOver(QWidget* control);
 
     void setText(const QString& text);
 
@@ -57,6 +60,9 @@ public:
     void setActivatable(bool on);
     // Runs the click processing, as a click with the mouse does.
     void activate() { Click(); }
+    // An activatable label that opens an address: assistive technology reads it as a link.
+    bool isLink() const { return m_link; }
+    void setLink(bool on) { m_link = on; }
 
 Q_SIGNALS:
     void clicked();
@@ -89,6 +95,7 @@ private:
         QList<QPointF> positions;
     };
 
+    void paintText(QPaintEvent* event);
     void fitToText();
     bool canDrawCached() const;
     const Glyph& glyphFor(char16_t c);
@@ -112,6 +119,8 @@ private:
     QHash<QByteArray, QImage> m_pictures;
 
     bool m_autoSize = false;
+    QWidget* m_centredOver = nullptr;
     bool m_activatable = false;
+    bool m_link = false;
     ClickTracker m_click;
 };

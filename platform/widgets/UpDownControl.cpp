@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -24,6 +25,7 @@ std::optional<qint64> decimalValue(const QString& text)
 QToolButton* arrowButton(Qt::ArrowType arrow, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
+    button->setObjectName(arrow == Qt::UpArrow ? QStringLiteral("up") : QStringLiteral("down"));
     button->setArrowType(arrow);
     button->setAutoRepeat(true);
     // The keyboard focus stays in the edit, where the up and down keys work.
@@ -73,6 +75,11 @@ void UpDownControl::setAssociate(QLineEdit* edit)
         return;
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::textChanged, this, &UpDownControl::followText);
+    // The arrows are named after the number they step ("Start hour up").
+    m_up->setAccessibleName(
+        QCoreApplication::translate("UpDownControl", "%1 up").arg(edit->accessibleName()));
+    m_down->setAccessibleName(
+        QCoreApplication::translate("UpDownControl", "%1 down").arg(edit->accessibleName()));
     followText(edit->text());
 }
 

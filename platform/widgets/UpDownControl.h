@@ -29,6 +29,7 @@ public:
     void setPosition(int value);
 
     QLineEdit* associate() const { return m_associate; }
+    // Binds the edit, and names the arrows after its accessible name.
     void setAssociate(QLineEdit* edit);
 
     // One step per unit of steps, up for positive; writes the result into the associate.

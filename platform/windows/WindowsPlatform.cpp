@@ -4,12 +4,14 @@
 #include "platform/windows/WindowsPlatform.h"
 
 #include "platform/MessageBoxes.h"
+#include "platform/text/ErrorLine.h"
+#include "platform/windows/TrayBalloons.h"
 #include "platform/windows/WindowsSecondTicker.h"
 
-#include <cstdio>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QWidget>
 #include <shellapi.h>
 
@@ -25,23 +27,65 @@ SecondTicker* WindowsPlatform::createSecondTicker(QObject* parent)
 
 namespace {
 
-// The owner of the shell's windows (its error boxes): the application's main window.
-HWND mainWindowHandle()
+// The owner of the shell's windows (its error boxes): the window the user works in, if any.
+HWND ownerWindowHandle()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QLatin1String("Form1") && widget->testAttribute(Qt::WA_WState_Created))
-            return reinterpret_cast<HWND>(widget->winId());
-    return nullptr;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->testAttribute(Qt::WA_WState_Created) ? reinterpret_cast<HWND>(active->winId())
+                                                                  : nullptr;
 }
 
 void writeError(const QString& text)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
-    std::fflush(stderr);
+    writeErrorLine(QCoreApplication::applicationName() + QLatin1String(": ") + text);
 }
 
+// The Windows error that a result of ShellExecute stands for; its own numbers up to 32 are
+// partly the system's and partly of its own.
+DWORD systemErrorOfShell(qint64 result)
+{
+    switch (result) {
+    case 0:
+    case SE_ERR_OOM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case SE_ERR_SHARE:
+        return ERROR_SHARING_VIOLATION;
+    case SE_ERR_ASSOCINCOMPLETE:
+    case SE_ERR_NOASSOC:
+        return ERROR_NO_ASSOCIATION;
+    case SE_ERR_DDETIMEOUT:
+    case SE_ERR_DDEFAIL:
+    case SE_ERR_DDEBUSY:
+        return ERROR_DDE_FAIL;
+    case SE_ERR_DLLNOTFOUND:
+        return ERROR_DLL_NOT_FOUND;
+    default:
+        // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_FORMAT, SE_ERR_ACCESSDENIED
+        // (ERROR_ACCESS_DENIED) have the system's numbers.
+        return DWORD(result);
+    }
+}
+
+}
+
+QString systemErrorText(unsigned long code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const QString text = length ? QString::fromWCharArray(buffer, int(length)).trimmed() : QString();
+    LocalFree(buffer);
+    return text;
+}
+
+QString shellFailureText(qint64 result)
+{
+    const QString words = systemErrorText(systemErrorOfShell(result));
+    return words.isEmpty() ? QStringLiteral("error %1").arg(result)
+                           : QStringLiteral("error %1: %2").arg(QString::number(result), words);
 }
 
 // The shell's own open, with the texts as they are given: the file's default action, the
@@ -57,31 +101,72 @@ QString WindowsPlatform::shellExecute(
     const std::wstring wideFile = file.toStdWString();
     const std::wstring wideParameters = parameters.toStdWString();
     const std::wstring wideDirectory = directory.toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(mainWindowHandle(), nullptr, wideFile.c_str(),
-        wideParameters.c_str(), wideDirectory.c_str(), showCommand));
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(ownerWindowHandle(), nullptr,
+        wideFile.c_str(), wideParameters.c_str(), wideDirectory.c_str(), showCommand));
     // Values up to 32 are the shell's errors.
     if (result > 32)
         return QString();
-    const QString failure = QStringLiteral("the shell could not open it (error %1)").arg(qint64(result));
+    const QString failure = QStringLiteral("the shell could not open it (%1)").arg(shellFailureText(result));
     writeError(QStringLiteral("cannot open \"%1\": %2").arg(file, failure));
     return failure;
 }
 
-// The notification area's balloons have no actions and no lasting place: no service here.
+TrayBalloons* WindowsPlatform::balloons()
+{
+    if (!m_balloons)
+        m_balloons = new TrayBalloons(QCoreApplication::instance());
+    return m_balloons;
+}
+
 quint32 WindowsPlatform::notify(const Notification& notification)
 {
-    Q_UNUSED(notification);
-    return 0;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(application))
+        return 0;
+    const bool guiThread = QThread::currentThread() == application->thread();
+    if (guiThread && !QSystemTrayIcon::isSystemTrayAvailable())
+        return 0;
+    const quint32 id = ++m_lastNotification;
+    if (guiThread) {
+        balloons()->show(id, notification);
+    } else {
+        // The launch watch's thread: the GUI thread may be held (a display that does not
+        // answer), so the id is given now and the balloon follows when it runs.
+        QMetaObject::invokeMethod(
+            application, [this, id, notification] { balloons()->show(id, notification); },
+            Qt::QueuedConnection);
+    }
+    return id;
 }
 
 void WindowsPlatform::withdrawNotification(quint32 id)
 {
-    Q_UNUSED(id);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(application))
+        return;
+    if (QThread::currentThread() == application->thread()) {
+        if (m_balloons)
+            m_balloons->withdraw(id);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        application, [this, id] { balloons()->withdraw(id); }, Qt::QueuedConnection);
 }
 
-void WindowsPlatform::reportError(const QString& text)
+void WindowsPlatform::awaitNotificationsSeen()
 {
-    showErrorBox(text);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(application))
+        return;
+    // What the launch watch's thread asked for last.
+    QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
+    if (m_balloons)
+        m_balloons->awaitSeen();
+}
+
+void WindowsPlatform::reportError(const QString& text, const QString& line)
+{
+    showErrorBox(text, line);
 }
 
 void WindowsPlatform::showMessage(const QString& text)

@@ -5,9 +5,14 @@
 
 #include "platform/Platform.h"
 
+#include <atomic>
+#include <QPointer>
+
+class TrayBalloons;
+
 // The platform on the Windows desktop: the system clock and a waitable-timer ticker,
 // the shell's open (ShellExecuteW), message boxes for the error report and the plain
-// message, the notification area through QSystemTrayIcon.
+// message, notifications as balloons of the notification area (TrayBalloons).
 class WindowsPlatform : public Platform {
 public:
     QDateTime currentDateTime() const override;
@@ -16,8 +21,25 @@ public:
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
     quint32 notify(const Notification& notification) override;
     void withdrawNotification(quint32 id) override;
-    void reportError(const QString& text) override;
+    void awaitNotificationsSeen() override;
+    void reportError(const QString& text, const QString& line = QString()) override;
     void showMessage(const QString& text) override;
     QString programDirectory() const override;
     SystemTrays systemTrays() const override;
+
+    // The balloons shown so far (tests); made at the first use, on the GUI thread.
+    TrayBalloons* balloons();
+
+private:
+    std::atomic<quint32> m_lastNotification { 0 };
+    // Owned by the application object, so that the icons go before Qt's platform does.
+    QPointer<TrayBalloons> m_balloons;
 };
+
+// The system's text for a Windows error code, in the user's language, without the line end;
+// empty for a code the system has no text for.
+QString systemErrorText(unsigned long code);
+
+// Why ShellExecuteW opened nothing, from its result (32 or less): the number and the
+// system's words for it, "error 2: The system cannot find the file specified.".
+QString shellFailureText(qint64 result);

@@ -5,6 +5,11 @@
 #   atspi_probe.py controls       every named object: role, a tab, name, a tab, description
 #   atspi_probe.py focused        the name of the object that has the focus, or nothing
 #   atspi_probe.py press NAME     runs the press action of the object named NAME
+#   atspi_probe.py act ROLE NAME ACTION   runs the action of the object of that role and name
+#   atspi_probe.py objects        every object below each window: the window's name, its
+#                                 role, the object's role, name, actions (comma-separated)
+#                                 and "showing" when it reports so; tab-separated. A
+#                                 list's items (folder and file names) are left out.
 #   atspi_probe.py watch NAME LIST ENTRIES SECONDS
 #                                 prints "ready", then every 200 ms the time since, the
 #                                 caption (description) of the field NAME and the number
@@ -31,12 +36,14 @@ def application():
     return None
 
 
-def walk(obj, depth=0):
+def walk(obj, depth=0, leaves=()):
     if obj is None or depth > 40:
         return
     yield obj
+    if obj.getRole() in leaves:
+        return
     for i in range(obj.childCount):
-        yield from walk(obj.getChildAtIndex(i), depth + 1)
+        yield from walk(obj.getChildAtIndex(i), depth + 1, leaves)
 
 
 LISTS = (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE)
@@ -97,6 +104,29 @@ def main():
             if obj.getState().contains(pyatspi.STATE_FOCUSED) and obj.getRole() not in ITEMS:
                 print(f"{obj.getRoleName()}\t{obj.name}")
                 break
+    elif command == "objects":
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is None:
+                continue
+            for obj in walk(window, leaves=(pyatspi.ROLE_LIST,)):
+                try:
+                    action = obj.queryAction()
+                    actions = ",".join(action.getName(k) for k in range(action.nActions))
+                except Exception:  # no action interface
+                    actions = ""
+                showing = "showing" if obj.getState().contains(pyatspi.STATE_SHOWING) else ""
+                print(f"{window.name}\t{window.getRoleName()}\t{obj.getRoleName()}\t{obj.name}\t{actions}\t{showing}")
+    elif command == "act":
+        role, name, wanted = sys.argv[2:5]
+        for obj in walk(app):
+            if obj.getRoleName() == role and obj.name == name:
+                action = obj.queryAction()
+                for i in range(action.nActions):
+                    if action.getName(i) == wanted:
+                        action.doAction(i)
+                        return 0
+        return 1
     elif command == "press":
         for obj in walk(app):
             if obj.name == sys.argv[2]:

@@ -4,8 +4,9 @@
 
 # The About window from the clock window's background: a double click there shows one
 # About window at its size, a double click on the header or a clock field does not; its
-# mail link turns red under the pointer and opens a mail to the team; OK and Enter close
-# it, and the clock runs on.
+# mail link turns red under the pointer and opens a mail to the team, by a click or, from
+# the keyboard, by Tab and Enter (Space on the Options dialog's About page); OK and Enter
+# close it, and the clock runs on.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require xdotool convert import
 start_display
@@ -118,7 +119,14 @@ wait_for 10 about_shown || fail "the About window was not shown again"
 again=$(about_windows)
 [ "$(wc -l <<<"$again")" -eq 1 ] || fail "$(wc -l <<<"$again") About windows: $(window_names)"
 xdotool windowactivate --sync "$again" 2>/dev/null || true
-xdotool key --clearmodifiers Return
+# From the keyboard: the focus is on OK, Tab goes to the link, Enter follows it (Enter on
+# OK would close the window instead); Shift+Tab goes back to OK, and Enter closes it.
+: >"$OPENED"
+xdotool key --clearmodifiers Tab Return
+wait_for 10 test -s "$OPENED" || fail "Tab and Enter opened nothing; windows: $(window_names)"
+[ "$(cat "$OPENED")" = "$opened" ] || fail "Tab and Enter opened '$(cat "$OPENED")'"
+about_shown || fail "Tab and Enter closed the About window"
+xdotool key --clearmodifiers shift+Tab Return
 wait_for 10 about_closed || fail "Enter did not close the About window"
 
 # The Options dialog's About page has a link of its own (page at 201,15 in the dialog,
@@ -135,6 +143,12 @@ import -window "$dialog" "$shots/options-about-link-hovered.png" 2>/dev/null || 
 xdotool click 1
 wait_for 10 test -s "$OPENED" || fail "the About page's mail link opened nothing"
 [ "$(cat "$OPENED")" = "$opened" ] || fail "the About page's mail link opened '$(cat "$OPENED")'"
+# From the page tree: Tab to OK, Tab to the link, Space follows it.
+: >"$OPENED"
+xdotool mousemove --sync --window "$dialog" 50 49 click 1
+xdotool key --clearmodifiers Tab Tab space
+wait_for 10 test -s "$OPENED" || fail "Tab, Tab and Space on the About page opened nothing"
+[ "$(cat "$OPENED")" = "$opened" ] || fail "the About page's link opened '$(cat "$OPENED")' by the keyboard"
 xdotool windowactivate --sync "$dialog" key alt+F4
 wait_for_dialog_closed Options
 

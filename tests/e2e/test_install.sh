@@ -6,9 +6,12 @@
 # valid; the program finds its default skin in <prefix>/share/solvane (a header placed
 # there shows in the window), whether installed into a prefix or with prefix /usr into
 # a scratch root (DESTDIR); the window's WM_CLASS is the desktop entry's
-# StartupWMClass; and without a display it still opens the program at the start minute.
+# StartupWMClass; without a display it still opens the program at the start minute; and
+# its notification's desktop-entry hint is the installed desktop entry's name, by which
+# GNOME Shell and Plasma find the program's name, icon and notification settings.
 # The entry and the metainfo are translated into each language of the program.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/notifications.sh"
 require xdotool xprop convert import identify cmake desktop-file-validate appstreamcli man readelf
 start_display
 
@@ -119,4 +122,19 @@ timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/sol
     || fail "the installed program, without a display, exited with status $?"
 # The launched program is detached and may still be starting when solvane has ended.
 wait_for 10 launch_recorded || fail "the installed program launched nothing without a display"
+
+# A launch that fails is told by a notification, whose hint names the desktop entry.
+entries=("$share"/applications/*.desktop)
+[ ${#entries[@]} = 1 ] || fail "the install has ${#entries[@]} desktop entries: ${entries[*]}"
+entry_name=$(basename "${entries[0]}" .desktop)
+start_dunst
+write_store_for_now </dev/null
+sed -i "s|^file=.*|file=\"$WORK/no such program\"|" "$STORE_FILE"
+timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/solvane" >"$WORK/solvane.log" 2>&1 \
+    || fail "the installed program exited with status $? after the failed launch"
+wait_for 10 notifications_displayed 1 || fail "dunst shows $(displayed_notifications) notifications"
+# dbus-monitor prints a hint as the line 'string "desktop-entry"' and then its variant.
+hint=$(sed -n '/string "desktop-entry"/{n;s/^ *variant *string "\(.*\)"$/\1/p}' "$WORK/bus.log")
+[ -n "$hint" ] || fail "the Notify call had no desktop-entry hint: $(cat "$WORK/bus.log")"
+[ "$hint" = "$entry_name" ] || fail "the desktop-entry hint is $hint, the installed desktop entry is $entry_name.desktop"
 echo "PASS"

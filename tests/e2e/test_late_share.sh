@@ -9,7 +9,8 @@
 # silent, a new start on the same store runs its own clock; once the share answers, the
 # program starts, once. A bare program name with a hanging folder first in PATH starts
 # from the later folder once the hanging one answers. A file that turns out missing once
-# its share answers is told then: the line on standard error and the notification.
+# its share answers is told then: the line on standard error and the notification, in
+# the user's language (German).
 # Solvane's clock is put 6 s before a start minute with libfaketime; the shares' delays
 # are real.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -104,9 +105,10 @@ STORE
 release_after 2
 started_once "$BIN/launchrecorder"
 
-echo "--- a program that turns out missing once its share answers"
+echo "--- a program that turns out missing once its share answers, in German"
+# The launcher tells it in the user's language; standard error stays English.
 mount_share missing
-start_late <<STORE
+start_late env -u LC_MESSAGES LANG=de_DE.UTF-8 <<STORE
 file="$SHARE/bin/no such program"
 params="a b"
 STORE
@@ -118,7 +120,8 @@ wait_for 10 process_ended "$LAUNCHER_PID" || fail "the launcher did not end afte
 wait_for 10 notifications_displayed 1 || fail "dunst shows $(displayed_notifications) notifications"
 dunstctl close-all
 wait_for 10 notifications_in_history 1 || fail "history: $(notification_history)"
-expected="$(printf 'Solvane could not start the program\t%s' "$SHARE/bin/no such program \"a b\"\\n$reason")"
+shown="„$SHARE/bin/no such program“ lässt sich nicht öffnen: die Datei gibt es nicht"
+expected="$(printf 'Solvane konnte das Programm nicht starten\t%s' "$SHARE/bin/no such program \"a b\"\\n$shown")"
 [ "$(notification_history)" = "$expected" ] || fail "the notification was: $(notification_history)"
 ! launch_recorded || fail "something was started"
 cat "$WORK/solvane.log"

@@ -129,9 +129,10 @@ std::optional<QList<FileContents>> RecordingPlatform::counted(std::optional<QLis
     return files;
 }
 
-void RecordingPlatform::reportError(const QString& text)
+void RecordingPlatform::reportError(const QString& text, const QString& line)
 {
     errors.append(text);
+    errorLines.append(line.isEmpty() ? text : line);
     if (onReport)
         onReport(text);
     if (reportHoldMsecs <= 0)

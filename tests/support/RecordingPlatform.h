@@ -66,10 +66,12 @@ public:
     // Records the text, runs onReport, then, when reportHoldMsecs is set, holds a nested
     // event loop open that long, as the real box does until OK is pressed. Ending the
     // application ends that loop early, as it ends the box's.
-    void reportError(const QString& text) override;
+    void reportError(const QString& text, const QString& line = QString()) override;
     // Records the text, runs onMessage, then holds a nested event loop open for
     // messageHoldMsecs when that is set, as the real box does until OK is pressed.
     void showMessage(const QString& text) override;
+    // As the real platform gives it.
+    QString shownFailure(const QString& failure) const override { return m_native->shownFailure(failure); }
     QString programDirectory() const override { return programDir; }
     SystemTrays systemTrays() const override { return trays; }
     // A RecordingTrayItem, kept in trayItem, while ownTrayItems is set.
@@ -128,6 +130,8 @@ public:
     };
     QList<ShownNotification> notifications;
     QStringList errors;
+    // What standard error had of each report: English where the box is translated.
+    QStringList errorLines;
     // Runs while an error is "shown", as the application goes on handling messages under a real box.
     std::function<void(const QString&)> onReport;
     int reportHoldMsecs = 0;

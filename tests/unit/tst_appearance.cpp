@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/image/BmpCheck.h"
+#include "platform/text/Translations.h"
 #include "platform/widgets/ImageControl.h"
 #include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void largePicturesKeepOnlyWhatShows();
     void largestPicturesAreReadOnlyWhereShown();
     void oversizedPictureIsReportedOnce();
+    void skinReportsAreShownInTheLanguage();
     void compressedPicturesAreReadInPieces();
     void hostileFilesFailLikeMissingOnes_data();
     void hostileFilesFailLikeMissingOnes();
@@ -300,6 +302,26 @@ void TestAppearance::oversizedPictureIsReportedOnce()
     QCOMPARE(m_form->Image1->picture().toImage(), builtIn);
     QVERIFY(pixel(m_form->Image2) != QColor(Qt::red));
     QCOMPARE((*m_platform)->errors,
+        QStringList { QStringLiteral(
+            "The skin bitmap \"%1\" is 4097 x 2 pixels, more than 4096 on a side; it is not shown")
+                          .arg(header) });
+}
+
+// The box speaks the user's language; standard error has the report in English.
+void TestAppearance::skinReportsAreShownInTheLanguage()
+{
+    const QString header = m_skin->filePath("header.bmp");
+    writeSparseBitmap(header, { MaxBitmapSide + 1, 2 });
+    useSkinDirectory(m_skin->path());
+    QCOMPARE(installTranslations({ "de" }), QStringLiteral("de"));
+    ApplyAppearance(m_form->appearanceTargets(), QStringLiteral("Lime"), QStringLiteral("Black"));
+    QCoreApplication::sendPostedEvents();
+    installTranslations({});
+    QCOMPARE((*m_platform)->errors,
+        QStringList { QStringLiteral(
+            "Das Skin-Bild „%1“ ist 4097 × 2 Pixel groß, mehr als 4096 je Seite; es wird nicht gezeigt")
+                          .arg(header) });
+    QCOMPARE((*m_platform)->errorLines,
         QStringList { QStringLiteral(
             "The skin bitmap \"%1\" is 4097 x 2 pixels, more than 4096 on a side; it is not shown")
                           .arg(header) });

@@ -33,10 +33,15 @@ void TestApplication::title()
 {
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Solvane"));
     QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
-    // The desktop matches the window (its Wayland app id) to the installed desktop entry by name.
-    const QString entry = qEnvironmentVariable("SOLVANE_SOURCE_DIR") + QStringLiteral("/packaging/")
-        + QGuiApplication::desktopFileName() + QStringLiteral(".desktop");
-    QVERIFY2(QFile::exists(entry), qPrintable(entry));
+    // The desktop matches the window (its Wayland app id) to the installed desktop entry by
+    // name: the metainfo the build makes is named for it and launches that entry.
+    const QString id = QGuiApplication::desktopFileName();
+    QFile metainfo(qEnvironmentVariable("SOLVANE_BUILD_DIR") + QStringLiteral("/packaging/") + id
+        + QStringLiteral(".metainfo.xml"));
+    QVERIFY2(metainfo.open(QIODevice::ReadOnly), qPrintable(metainfo.fileName()));
+    const QByteArray text = metainfo.readAll();
+    QVERIFY(text.contains("<id>" + id.toLatin1() + "</id>"));
+    QVERIFY(text.contains("<launchable type=\"desktop-id\">" + id.toLatin1() + ".desktop</launchable>"));
 }
 
 void TestApplication::handlerErrorsReachTheReport()

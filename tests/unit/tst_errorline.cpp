@@ -68,6 +68,18 @@ private Q_SLOTS:
         QCOMPARE(written, QByteArray("Solvane: '7\\x00x\\n' is not a valid integer value\n"));
     }
 
+    // A text shown translated is written as its English line.
+    void errorReportWritesItsLine()
+    {
+        LinuxPlatform platform;
+        const QByteArray written = capturedStandardError([&] {
+            platform.reportError(
+                QStringLiteral("Das Verzeichnis „/x“ lässt sich nicht öffnen: es antwortet nicht"),
+                QStringLiteral("Cannot open the directory \"/x\": it does not answer"));
+        });
+        QCOMPARE(written, QByteArray("Solvane: Cannot open the directory \"/x\": it does not answer\n"));
+    }
+
     void launchFailureIsOneLine()
     {
         const QByteArray written = capturedStandardError(

@@ -43,9 +43,17 @@ private Q_SLOTS:
     void groupBoxFrameRunsThroughItsCaption_data();
     void groupBoxFrameRunsThroughItsCaption();
     void clockWindowFromTheKeyboard();
+    void focusFrameFollowsTheKeyboard_data();
+    void focusFrameFollowsTheKeyboard();
     void everyControlIsNamed_data();
     void everyControlIsNamed();
     void pressActionActs();
+    void windowsReadByTheirRoles_data();
+    void windowsReadByTheirRoles();
+    void spinnerArrowsAreNamed();
+    void treeNodeActionShowsItsPage();
+    void mailLinkFromTheKeyboard_data();
+    void mailLinkFromTheKeyboard();
     void everyWindowCarriesTheIcon();
 
 private:
@@ -111,7 +119,7 @@ void TestKeyboard::tabGoesThroughThePage_data()
     QTest::newRow("Program") << 1
                              << QStringList { "TreeView1", "Button1", "DirectoryListBox1", "FileListBox1",
                                     "DriveComboBox1", "Edit3", "Edit4", "FilterComboBox1" };
-    QTest::newRow("About") << 2 << QStringList { "TreeView1", "Button1" };
+    QTest::newRow("About") << 2 << QStringList { "TreeView1", "Button1", "RUrllabel1" };
 }
 
 // Tab from the tree visits the page's controls in the layout's order, no invisible one,
@@ -269,6 +277,54 @@ void TestKeyboard::clockWindowFromTheKeyboard()
     QCOMPARE(w.Time->focusPolicy(), Qt::NoFocus);
 }
 
+void TestKeyboard::focusFrameFollowsTheKeyboard_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Tab to the program line") << "Start" << int(Qt::Key_Tab) << "Prog";
+    QTest::newRow("Shift+Tab to the close picture") << "Start" << int(Qt::Key_Backtab) << "Image3";
+    QTest::newRow("an arrow on the start time") << "Start" << int(Qt::Key_Down) << "Start";
+    QTest::newRow("Tab to the hide picture") << "Prog" << int(Qt::Key_Tab) << "Image2";
+}
+
+// Nothing shows the focus until the keyboard is used: then the focused control, and
+// nothing else, gains a dotted frame (a field's in its text colour); a mouse click takes
+// it away again, leaving the window as it was.
+void TestKeyboard::focusFrameFollowsTheKeyboard()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, focused);
+    TForm1& w = *m_form1;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Focus moved without keys shows no frame.
+    w.findChild<QWidget*>(from)->setFocus();
+    const QImage before = w.grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QWidget* control = QApplication::focusWidget();
+    QCOMPARE(control->objectName(), focused);
+    const QImage framed = w.grab().toImage();
+    const QRect place = control->geometry();
+    QVERIFY2(framed.copy(place) != before.copy(place), "no focus frame");
+    // Only the control's own edge changed.
+    QImage outside = framed;
+    QImage outsideBefore = before;
+    for (QImage* image : { &outside, &outsideBefore })
+        QPainter(image).fillRect(place, Qt::magenta);
+    QVERIFY(outside == outsideBefore);
+    if (auto* label = qobject_cast<LabelControl*>(control))
+        QCOMPARE(framed.pixelColor(place.topLeft()), label->fontColor());
+    QCOMPARE(framed.pixelColor(place.center()), before.pixelColor(place.center()));
+
+    QTest::mouseClick(w.Time, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), control);
+    QVERIFY2(w.grab().toImage() == before, "the frame stayed after a click");
+}
+
 void TestKeyboard::everyControlIsNamed_data()
 {
     QTest::addColumn<QString>("window");
@@ -297,6 +353,7 @@ void TestKeyboard::everyControlIsNamed_data()
     row("Form1", "Prog", "Program", QAccessible::Button, true);
     row("Form1", "Image2", "Hide to tray", QAccessible::Button, true);
     row("Form1", "Image3", "Close", QAccessible::Button, true);
+    row("Form4", "RUrllabel1", "Solvane team", QAccessible::Link, true);
 }
 
 void TestKeyboard::everyControlIsNamed()
@@ -320,7 +377,7 @@ void TestKeyboard::everyControlIsNamed()
                 QAccessibleActionInterface::pressAction()),
         acts);
     // A clock field names what it is; its caption is its description.
-    if (auto* label = qobject_cast<LabelControl*>(widget))
+    if (auto* label = qobject_cast<LabelControl*>(widget); label && !label->accessibleName().isEmpty())
         QCOMPARE(accessible->text(QAccessible::Description), label->text());
 }
 
@@ -341,6 +398,114 @@ void TestKeyboard::pressActionActs()
     press(m_form1->Image2);
     QVERIFY(!m_form1->isVisible());
     QVERIFY(m_form1->TrayIconData->isVisible());
+}
+
+void TestKeyboard::windowsReadByTheirRoles_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("role");
+    QTest::newRow("clock window") << "Form1" << int(QAccessible::Window);
+    QTest::newRow("Options") << "Form4" << int(QAccessible::Dialog);
+    QTest::newRow("About") << "About" << int(QAccessible::Dialog);
+}
+
+// A window is a frame or a dialog; shown, it holds its controls but not the skin's
+// pictures, which are decoration; hidden, it holds nothing that could say it shows.
+void TestKeyboard::windowsReadByTheirRoles()
+{
+    QFETCH(QString, window);
+    QFETCH(int, role);
+    TAboutBox about;
+    QWidget* top = window == QLatin1String("Form1") ? static_cast<QWidget*>(m_form1.get())
+        : window == QLatin1String("Form4")          ? static_cast<QWidget*>(m_form4.get())
+                                                    : &about;
+    top->show();
+    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(top);
+    QCOMPARE(int(accessible->role()), role);
+    QVERIFY(accessible->childCount() > 0);
+    QStringList children;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        QCOMPARE(accessible->indexOfChild(child), i);
+        children << child->object()->objectName();
+    }
+    if (window == QLatin1String("Form1"))
+        QCOMPARE(children,
+            QStringList({ "Time", "Image2", "Image3", "Label1", "Label2", "Start", "Label4", "Prog" }));
+    top->hide();
+    QCOMPARE(accessible->childCount(), 0);
+    QVERIFY(!accessible->child(0));
+}
+
+void TestKeyboard::spinnerArrowsAreNamed()
+{
+    m_form4->ensureBuilt();
+    QStringList names;
+    for (QWidget* spinner :
+        { static_cast<QWidget*>(m_form4->UpDown2), static_cast<QWidget*>(m_form4->UpDown1) }) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(spinner);
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QCOMPARE(accessible->child(i)->role(), QAccessible::Button);
+            names << accessible->child(i)->text(QAccessible::Name);
+        }
+    }
+    QCOMPARE(
+        names, QStringList({ "Start hour up", "Start hour down", "Start minute up", "Start minute down" }));
+}
+
+// A node's action of assistive technology (Qt's toggle, which selects it) shows its page,
+// as Enter does; the arrow keys still show none.
+void TestKeyboard::treeNodeActionShowsItsPage()
+{
+    showDialog();
+    TForm4& f = *m_form4;
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(f.TreeView1);
+    const auto node = [tree](const QString& name) -> QAccessibleInterface* {
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (tree->child(i)->text(QAccessible::Name) == name)
+                return tree->child(i);
+        return nullptr;
+    };
+    QVERIFY(node(QStringLiteral("Program")));
+    const QStringList actions = node(QStringLiteral("Program"))->actionInterface()->actionNames();
+    QCOMPARE(actions.value(0), QAccessibleActionInterface::toggleAction());
+    node(QStringLiteral("Program"))->actionInterface()->doAction(actions.first());
+    QTRY_COMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+    QCOMPARE(f.TreeView1->currentItem(), f.TreeView1->topLevelItem(1));
+    node(QStringLiteral("About"))->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_COMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+    QTest::keyClick(f.TreeView1, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+}
+
+void TestKeyboard::mailLinkFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// In the About window Tab goes from OK to the mail link, whose focus shows, and Enter or
+// Space opens the mail as a click does; the window stays open.
+void TestKeyboard::mailLinkFromTheKeyboard()
+{
+    QFETCH(int, key);
+    TAboutBox about;
+    about.show();
+    about.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QCOMPARE(QApplication::focusWidget(), about.OKButton);
+    auto* link = about.findChild<LabelControl*>(QStringLiteral("RUrllabel1"));
+    const QImage unfocused = link->grab().toImage();
+    QTest::keyClick(about.OKButton, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), link);
+    QVERIFY2(link->grab().toImage() != unfocused, "the link shows no focus");
+    QTest::keyClick(link, Qt::Key(key));
+    QCOMPARE((*m_platform)->launches.size(), 1);
+    QCOMPARE((*m_platform)->launches.first().file, QStringLiteral("mailto:solvane@example.org?Subject="));
+    QVERIFY(about.isVisible());
 }
 
 // The About window and the boxes carry the application's icon, as the clock window and

@@ -301,9 +301,9 @@ void TestNotices::noticesSpeakTheUsersLanguage()
         { "dismiss", "Verwerfen" } };
     QCOMPARE(shown.at(0).notification.actions, actions);
     QCOMPARE(shown.at(1).notification.summary, QStringLiteral("Solvane konnte das Programm nicht starten"));
-    // What standard error says stays in English.
-    QCOMPARE(
-        shown.at(1).notification.body, QStringLiteral("/no/prog\ncannot open \"/no/prog\": no such file"));
+    // The reason too; standard error keeps it in English.
+    QCOMPARE(shown.at(1).notification.body,
+        QStringLiteral("/no/prog\n„/no/prog“ lässt sich nicht öffnen: die Datei gibt es nicht"));
 }
 
 QTEST_MAIN(TestNotices)

@@ -6,15 +6,23 @@
 
 #include "about/AboutBox.h"
 #include "about/AboutPanel.h"
+#include "app/LaunchFailure.h"
 #include "app/Unit1.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
+#include "platform/linux/ShellOpen.h"
 #include "platform/text/Translations.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/LabelControl.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -78,6 +86,10 @@ void collect(QWidget* window, ShownTexts& texts)
             texts[pathOf(w)] = { contextOf(w), box->title(), w, ShownText::Title };
         else if (auto* button = qobject_cast<QPushButton*>(w))
             texts[pathOf(w)] = { contextOf(w), button->text(), w, ShownText::Button };
+        else if (auto* filter = qobject_cast<FilterComboBox*>(w))
+            for (int i = 0; i < filter->count(); ++i)
+                texts[pathOf(w) + QLatin1Char('#') + QString::number(i)]
+                    = { contextOf(w), filter->filter(), nullptr, ShownText::MenuEntry };
         else if (auto* tree = qobject_cast<QTreeWidget*>(w))
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
                 texts[pathOf(w) + QLatin1Char('#') + QString::number(i)]
@@ -152,10 +164,19 @@ private Q_SLOTS:
 
     void languagesFromTheEnvironment_data();
     void languagesFromTheEnvironment();
+    void languagesFromTheSystem_data();
+    void languagesFromTheSystem();
     void everyTextIsTranslatedAndFits_data();
     void everyTextIsTranslatedAndFits();
     void withoutALanguageTheTextsAreTheLayouts_data();
     void withoutALanguageTheTextsAreTheLayouts();
+    void headingsStandCentredOverTheirFields_data();
+    void headingsStandCentredOverTheirFields();
+    void folderErrorsAreShownTranslatedAndWrittenInEnglish_data();
+    void folderErrorsAreShownTranslatedAndWrittenInEnglish();
+    void aSilentSkinFolderIsShownTranslatedAndWrittenInEnglish();
+    void aLaunchFailureIsToldInTheLanguage_data();
+    void aLaunchFailureIsToldInTheLanguage();
     void aTextWithoutTranslationStaysEnglish();
     void standardButtonsFollowTheLanguage();
 
@@ -233,6 +254,39 @@ void TestTranslations::languagesFromTheEnvironment()
     QCOMPARE(messageLanguages(read), languages);
 }
 
+// Windows sets none of the variables; its display languages count then, and only then.
+void TestTranslations::languagesFromTheSystem_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("system");
+    QTest::addColumn<QStringList>("languages");
+    QTest::newRow("nothing set: the display languages")
+        << QStringList() << QStringList { "de-DE", "de", "en-US" } << QStringList { "de_DE", "de", "en_US" };
+    QTest::newRow("nothing set: a script")
+        << QStringList() << QStringList { "sr-Latn-RS" } << QStringList { "sr_Latn_RS" };
+    QTest::newRow("nothing set: C") << QStringList() << QStringList { "C" } << QStringList();
+    QTest::newRow("a variable comes first")
+        << QStringList { "LANG=fr_FR.UTF-8" } << QStringList { "de-DE" } << QStringList { "fr_FR" };
+    QTest::newRow("LANG=C keeps English")
+        << QStringList { "LANG=C" } << QStringList { "de-DE" } << QStringList();
+    QTest::newRow("LANGUAGE alone hides them")
+        << QStringList { "LANGUAGE=de" } << QStringList { "es-ES" } << QStringList();
+}
+
+void TestTranslations::languagesFromTheSystem()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, system);
+    QFETCH(QStringList, languages);
+    const auto read = [&](const char* name) {
+        for (const QString& entry : environment)
+            if (entry.section(QLatin1Char('='), 0, 0) == QLatin1String(name))
+                return entry.section(QLatin1Char('='), 1).toLocal8Bit();
+        return QByteArray();
+    };
+    QCOMPARE(messageLanguages(read, system), languages);
+}
+
 void TestTranslations::everyTextIsTranslatedAndFits_data()
 {
     QTest::addColumn<QStringList>("languages");
@@ -275,7 +329,13 @@ void TestTranslations::everyTextIsTranslatedAndFits()
         // The product's name is the same in every language.
         if (source.text == QLatin1String("Solvane"))
             continue;
-        const QString expected = translation.translate(qPrintable(source.context), qPrintable(source.text));
+        QString expected = translation.translate(qPrintable(source.context), qPrintable(source.text));
+        // A spinner's arrows are named after their edit: "Start hour up".
+        for (const char* arrow : { "up", "down" })
+            if (path.endsWith(QStringLiteral("/%1#name").arg(QLatin1String(arrow))))
+                expected = translation.translate("UpDownControl", qPrintable(QStringLiteral("%1 ") + arrow))
+                               .arg(translation.translate(qPrintable(source.context),
+                                   qPrintable(source.text.chopped(int(std::strlen(arrow)) + 1))));
         if (expected.isEmpty() || text.text != expected)
             untranslated << QStringLiteral("%1 \"%2\" shows \"%3\"").arg(path, source.text, text.text);
         if (const QString why = misfit(text); !why.isEmpty())
@@ -316,6 +376,152 @@ void TestTranslations::withoutALanguageTheTextsAreTheLayouts()
              "Text Color", "Text Background", "Skin Directory", "File:", "Parameters:", "Time", "Start time",
              "Maximize", "Close", "Version 0.1 Beta", "By the Solvane team", "OK" })
         QVERIFY2(seen.contains(QLatin1String(text)), text);
+}
+
+void TestTranslations::headingsStandCentredOverTheirFields_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("skin");
+    for (const char* language : { "en", "de", "fr", "es" })
+        for (const char* skin : { "default", "ember", "night", "ocean" })
+            QTest::addRow("%s, %s", language, skin) << language << skin;
+}
+
+// Each heading's drawn text has its middle over its field's middle, in every language and
+// on every shipped skin: found by the pixels the heading changes on the window.
+void TestTranslations::headingsStandCentredOverTheirFields()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, skin);
+    m_config->writeStore(
+        "[Options]\nskindir=\"" + qgetenv("SOLVANE_SOURCE_DIR") + "/skins/" + skin.toLatin1() + "\"\n");
+    installTranslations({ language });
+    TForm1 form1;
+    for (const auto& [heading, field] : { std::pair { form1.Label1, static_cast<QWidget*>(form1.Time) },
+             std::pair { form1.Label2, static_cast<QWidget*>(form1.Start) },
+             std::pair { form1.Label4, static_cast<QWidget*>(form1.Prog) } }) {
+        const QImage shown = form1.grab().toImage();
+        heading->hide();
+        const QImage bare = form1.grab().toImage();
+        heading->show();
+        int left = form1.width(), right = -1;
+        for (int y = heading->y(); y < heading->y() + heading->height(); ++y)
+            for (int x = 0; x < form1.width(); ++x)
+                if (shown.pixel(x, y) != bare.pixel(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY2(right >= left, qPrintable(heading->text() + QStringLiteral(" draws nothing")));
+        const qreal middle = (left + right + 1) / 2.0;
+        const qreal fieldMiddle = field->x() + field->width() / 2.0;
+        QVERIFY2(qAbs(middle - fieldMiddle) <= 1.5,
+            qPrintable(QStringLiteral("\"%1\" has its middle at %2, its field at %3")
+                           .arg(heading->text())
+                           .arg(middle)
+                           .arg(fieldMiddle)));
+    }
+}
+
+void TestTranslations::folderErrorsAreShownTranslatedAndWrittenInEnglish_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<QString>("reason");
+    for (const char* language : { "de", "fr", "es" }) {
+        QTest::addRow("%s, missing", language) << language << true << "No such file or directory";
+        QTest::addRow("%s, not answering", language) << language << false << "it does not answer";
+    }
+}
+
+// The box speaks the user's language; standard error stays English, as a log read by
+// others (and searched for) needs.
+void TestTranslations::folderErrorsAreShownTranslatedAndWrittenInEnglish()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, answers);
+    QFETCH(QString, reason);
+    const QString folder = m_config->dir() + QStringLiteral("/absent");
+    if (!answers) {
+        QVERIFY(QDir().mkpath(folder));
+        (*m_platform)->silentPaths << folder;
+    }
+    QVERIFY(!installTranslations({ language }).isEmpty());
+    DirectoryListBox list;
+    runReported([&] { list.setDirectory(folder); });
+    QCOMPARE((*m_platform)->errorLines,
+        QStringList { QStringLiteral("Cannot open the directory \"%1\": %2").arg(folder, reason) });
+    // The system's reason as the C library gives it in the user's locale.
+    const QString shownReason = answers
+        ? QString::fromLocal8Bit(std::strerror(ENOENT))
+        : QCoreApplication::translate("DirectoryListBox", "it does not answer");
+    const QString shown = (*m_platform)->errors.value(0);
+    QCOMPARE(shown,
+        QCoreApplication::translate("DirectoryListBox", "Cannot open the directory \"%1\": %2")
+            .arg(folder, shownReason));
+    QVERIFY2(!shown.startsWith(QLatin1String("Cannot open")), qPrintable(shown));
+}
+
+void TestTranslations::aSilentSkinFolderIsShownTranslatedAndWrittenInEnglish()
+{
+    const QString folder = m_config->dir() + QStringLiteral("/skin");
+    QVERIFY(QDir().mkpath(folder));
+    (*m_platform)->silentPaths << folder;
+    m_config->writeStore("[Options]\nskindir=\"" + folder.toUtf8() + "\"\n");
+    QVERIFY(!installTranslations({ "fr" }).isEmpty());
+    TForm1 form1;
+    QCoreApplication::sendPostedEvents();
+    const char* const text = "The skin directory \"%1\" does not answer; the built-in pictures are shown";
+    const QString english = QString::fromLatin1(text).arg(folder);
+    QCOMPARE((*m_platform)->errorLines, QStringList { english });
+    QCOMPARE(
+        (*m_platform)->errors, QStringList { QCoreApplication::translate("Appearance", text).arg(folder) });
+    QVERIFY((*m_platform)->errors.first() != english);
+}
+
+void TestTranslations::aLaunchFailureIsToldInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("kind");
+    for (const char* language : { "de", "fr", "es" })
+        for (const char* kind : { "missing", "no directory", "not a program" })
+            QTest::addRow("%s, %s", language, kind) << language << kind;
+}
+
+// The notification of a launch that opened nothing is wholly in the user's language; the
+// line on standard error (the failure's text) stays English.
+void TestTranslations::aLaunchFailureIsToldInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, kind);
+    QVERIFY(!installTranslations({ language }).isEmpty());
+    const QString dir = m_config->dir();
+    QString file = dir + QStringLiteral("/absent");
+    QString directory, reason;
+    if (kind == QLatin1String("missing")) {
+        reason = QCoreApplication::translate("ShellOpen", "no such file");
+    } else if (kind == QLatin1String("no directory")) {
+        directory = dir + QStringLiteral("/gone");
+        reason = QCoreApplication::translate("ShellOpen", "no such working directory \"%1\"").arg(directory);
+    } else {
+        // Marked executable, but neither a program nor a script.
+        file = dir + QStringLiteral("/garbage");
+        QFile garbage(file);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(64, '\x01'));
+        garbage.close();
+        QVERIFY(garbage.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QString failure;
+    QVERIFY(!shellOpen(file, QStringLiteral("\"\""), directory, &failure));
+    QVERIFY2(failure.startsWith(QLatin1String("cannot open \"")), qPrintable(failure));
+    if (reason.isEmpty())
+        reason = QCoreApplication::translate("ShellOpen", "cannot start: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(ENOEXEC)));
+    const Notification notification = launchFailureNotification(file, QStringLiteral("\"\""), failure);
+    const QString shown
+        = QCoreApplication::translate("ShellOpen", "cannot open \"%1\": %2").arg(file, reason);
+    QCOMPARE(notification.body, file + QLatin1Char('\n') + shown);
+    QVERIFY2(!shown.startsWith(QLatin1String("cannot")), qPrintable(shown));
 }
 
 void TestTranslations::aTextWithoutTranslationStaysEnglish()

@@ -9,6 +9,7 @@
 # ends, and the registry key is as it was; the uninstaller removes what it installed.
 set -euo pipefail
 BUILD="${SOLVANE_WINDOWS_BUILD:?the Windows build directory}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 : "${DISPLAY:?an X display}"
 WINE=/usr/lib/wine/wine64
 export WINEPREFIX="$BUILD/wine-e2e" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -83,13 +84,46 @@ wineserver -p
 INSTALLED="$DRIVE_C/Program Files/Solvane"
 LINK="$DRIVE_C/ProgramData/Microsoft/Windows/Start Menu/Programs/Solvane.lnk"
 wait_for 30 test -f "$INSTALLED/uninstall.exe" || fail "the installer installed nothing"
-for file in solvane.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll skins/default/header.bmp \
-    licenses/qt/LGPL-3.0-only.txt; do
+SHIPPED="solvane.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll skins/default/header.bmp
+    LICENSE.txt README.txt licenses/qt/LGPL-3.0-only.txt translations/qtbase_de.qm translations/qtbase_fr.qm
+    translations/qtbase_es.qm"
+for file in $SHIPPED; do
     [ -f "$INSTALLED/$file" ] || fail "not installed: $file"
 done
 [ -f "$LINK" ] || fail "no Start-menu entry"
-reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Solvane' | grep -q 'DisplayVersion' \
-    || fail "no entry in the installed programs"
+# The zip has what the installer installs, Solvane's licence and the pointer to its source.
+ZIP="$(ls "$BUILD"/solvane-*-windows-x64.zip)"
+python3 - "$ZIP" $SHIPPED <<'PYTHON' || fail "the zip lacks what the installer installs"
+import sys, zipfile
+names = {n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist()}
+missing = [f for f in sys.argv[2:] if f not in names]
+print("not in the zip:", *missing) if missing else None
+sys.exit(1 if missing else 0)
+PYTHON
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$INSTALLED/LICENSE.txt" || fail "LICENSE.txt is no GPL"
+grep -q "$(sed -n 's/^Source: *//p' "$SOURCE/debian/copyright")" "$INSTALLED/README.txt" \
+    || fail "README.txt does not say where the source is: $(cat "$INSTALLED/README.txt")"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Solvane'
+reg query "$uninstall_key" | grep -q 'DisplayVersion' || fail "no entry in the installed programs"
+reg query "$uninstall_key" | grep -q '    Publisher    REG_SZ    The Solvane developers$' \
+    || fail "no publisher: $(reg query "$uninstall_key")"
+# The size in KB that Installed apps shows, within a tenth of what is there.
+estimated=$(($(reg query "$uninstall_key" /v EstimatedSize | sed -n 's/.*REG_DWORD *//p')))
+installed_kb=$(du -sk "$INSTALLED" | cut -f1)
+[ $((estimated * 10)) -ge $((installed_kb * 9)) ] && [ $((estimated * 10)) -le $((installed_kb * 11)) ] \
+    || fail "EstimatedSize $estimated KB for $installed_kb KB installed"
+# The program's version resource names its copyright and licence.
+python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if all(t.encode("utf-16-le") in d
+    for t in ("LegalCopyright", "The Solvane developers. GPL-3.0-or-later")) else 1)' "$INSTALLED/solvane.exe" \
+    || fail "no LegalCopyright in solvane.exe"
+# Its icon: the SVG's renderings with their transparency (32 bits), up to 256 pixels.
+# (icotool reads the PNG picture of 256 pixels from a file only.)
+wrestool -x --type=14 --output="$BUILD/e2e-icon.ico" "$INSTALLED/solvane.exe"
+icons="$(icotool -l "$BUILD/e2e-icon.ico" | tr '\n' ' ')"
+for size in 16 24 32 48 256; do
+    grep -q -- "--width=$size --height=$size --bit-depth=32" <<<"$icons" || fail "no $size-pixel icon: $icons"
+done
+echo "package: licence, source, Qt's translations, publisher, $estimated KB, copyright, icon sizes"
 
 key='HKCU\quorvel.ini'
 # A fresh store: the first close of the Options dialog writes its keys and nothing else.

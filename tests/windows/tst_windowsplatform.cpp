@@ -5,11 +5,13 @@
 // directory texts in the Windows form.
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
+#include "platform/text/Translations.h"
 #include "platform/widgets/DriveComboBox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void shellOpenStartsTheProgramWithItsTexts_data();
     void shellOpenStartsTheProgramWithItsTexts();
     void emptyFileOpensNothing();
+    void languageFromTheDisplayLanguage();
+    void qtsOwnTextsFollowTheLanguage();
 
 private:
     // Kept for the whole test: a started program holds its file and its working directory
@@ -102,6 +106,31 @@ void TestWindowsPlatform::emptyFileOpensNothing()
     // Nothing to wait for: a while in which nothing may appear.
     QTest::qWait(500);
     QVERIFY(QDir(work).isEmpty());
+}
+
+// Windows sets none of the variables: its display language chooses. Wine takes the display
+// language from the locale it runs in, German here (the test's environment); the variables
+// that it hands on from there are what Windows lacks.
+void TestWindowsPlatform::languageFromTheDisplayLanguage()
+{
+    for (const char* name : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" })
+        qunsetenv(name);
+    QCOMPARE(QLocale::system().uiLanguages().value(0), QStringLiteral("de-DE"));
+    QCOMPARE(messageLanguages().value(0), QStringLiteral("de_DE"));
+    QCOMPARE(installTranslations(messageLanguages()), QStringLiteral("de_DE"));
+    QCOMPARE(QCoreApplication::translate("TForm4", "Options"), QStringLiteral("Optionen"));
+    installTranslations({});
+}
+
+// Qt finds its translations beside the program, where the package has them.
+void TestWindowsPlatform::qtsOwnTextsFollowTheLanguage()
+{
+    QCOMPARE(installTranslations({ QStringLiteral("de_DE") }), QStringLiteral("de_DE"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    QCOMPARE(installTranslations({ QStringLiteral("fr") }), QStringLiteral("fr"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+    installTranslations({});
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 QTEST_MAIN(TestWindowsPlatform)
