@@ -3,10 +3,10 @@
 
 #include "platform/windows/WindowsPlatform.h"
 
-#include "platform/MessageBoxes.h"
 #include "platform/text/ErrorLine.h"
 #include "platform/windows/TrayBalloons.h"
 #include "platform/windows/WindowsSecondTicker.h"
+#include "platform/windows/WindowsSingleInstance.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,9 +15,9 @@
 #include <QWidget>
 #include <shellapi.h>
 
-QDateTime WindowsPlatform::currentDateTime() const
+std::unique_ptr<SingleInstance> WindowsPlatform::createSingleInstance(const QString& store)
 {
-    return QDateTime::currentDateTime();
+    return std::make_unique<WindowsSingleInstance>(store);
 }
 
 SecondTicker* WindowsPlatform::createSecondTicker(QObject* parent)
@@ -162,21 +162,6 @@ void WindowsPlatform::awaitNotificationsSeen()
     QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
     if (m_balloons)
         m_balloons->awaitSeen();
-}
-
-void WindowsPlatform::reportError(const QString& text, const QString& line)
-{
-    showErrorBox(text, line);
-}
-
-void WindowsPlatform::showMessage(const QString& text)
-{
-    showMessageBox(text);
-}
-
-QString WindowsPlatform::programDirectory() const
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
 // The shell's notification area, the one kind of tray there is.
