@@ -21,6 +21,7 @@
 class QIcon;
 class QMenu;
 class QObject;
+class QWidget;
 class SecondTicker;
 class TrayItem;
 
@@ -82,6 +83,10 @@ public:
         Q_UNUSED(store);
         return nullptr;
     }
+
+    // The application's main window (the clock window), which owns what the shell shows
+    // for an open (shellExecute's owner window); none before it is made.
+    virtual void setMainWindow(QWidget* window) { Q_UNUSED(window); }
 
     // The current local date and time.
     virtual QDateTime currentDateTime() const = 0;

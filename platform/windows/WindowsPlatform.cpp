@@ -20,6 +20,11 @@ std::unique_ptr<SingleInstance> WindowsPlatform::createSingleInstance(const QStr
     return std::make_unique<WindowsSingleInstance>(store);
 }
 
+void WindowsPlatform::setMainWindow(QWidget* window)
+{
+    m_mainWindow = window;
+}
+
 SecondTicker* WindowsPlatform::createSecondTicker(QObject* parent)
 {
     return new WindowsSecondTicker(parent);
@@ -27,13 +32,10 @@ SecondTicker* WindowsPlatform::createSecondTicker(QObject* parent)
 
 namespace {
 
-// The owner of the shell's windows (its error boxes): the window the user works in, if any.
-HWND ownerWindowHandle()
+// The system window of a window once Qt has made it; none before (the desktop then owns).
+HWND windowHandle(QWidget* window)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return nullptr;
-    QWidget* active = QApplication::activeWindow();
-    return active && active->testAttribute(Qt::WA_WState_Created) ? reinterpret_cast<HWND>(active->winId())
+    return window && window->testAttribute(Qt::WA_WState_Created) ? reinterpret_cast<HWND>(window->winId())
                                                                   : nullptr;
 }
 
@@ -101,7 +103,7 @@ QString WindowsPlatform::shellExecute(
     const std::wstring wideFile = file.toStdWString();
     const std::wstring wideParameters = parameters.toStdWString();
     const std::wstring wideDirectory = directory.toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(ownerWindowHandle(), nullptr,
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(windowHandle(m_mainWindow), nullptr,
         wideFile.c_str(), wideParameters.c_str(), wideDirectory.c_str(), showCommand));
     // Values up to 32 are the shell's errors.
     if (result > 32)

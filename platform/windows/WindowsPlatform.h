@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <QPointer>
+#include <QWidget>
 
 class TrayBalloons;
 
@@ -18,6 +19,7 @@ class TrayBalloons;
 class WindowsPlatform : public NativePlatform {
 public:
     std::unique_ptr<SingleInstance> createSingleInstance(const QString& store) override;
+    void setMainWindow(QWidget* window) override;
     SecondTicker* createSecondTicker(QObject* parent) override;
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
@@ -33,6 +35,8 @@ public:
     TrayBalloons* balloons();
 
 private:
+    // The owner of the shell's windows (its error boxes).
+    QPointer<QWidget> m_mainWindow;
     std::atomic<quint32> m_lastNotification { 0 };
     // Owned by the application object, so that the icons go before Qt's platform does.
     QPointer<TrayBalloons> m_balloons;
