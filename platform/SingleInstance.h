@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 // One running Solvane per settings store: the first to start on a store holds it and
 // answers later ones, which ask it to show its clock window and end. Each system holds a
@@ -29,10 +30,18 @@ public:
     // only starting or ending.
     virtual Claim claim() = 0;
 
+    // The name of what guards the store, without its suffix: a path in the runtime
+    // directory (Linux), a name of the session's objects (Windows); empty when there is no
+    // private place for it.
+    QString basePath() const { return m_basePath; }
+
     // How long claim() tries before it gives up.
     static constexpr int ClaimMsecs = 5000;
 
 Q_SIGNALS:
     // A later instance on this store asked to see the clock window.
     void showRequested();
+
+protected:
+    QString m_basePath;
 };

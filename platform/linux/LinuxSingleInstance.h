@@ -30,9 +30,7 @@ public:
     // Takes the store's lock or hands over to its holder.
     Claim claim() override;
 
-    // The lock and socket's path without its suffix, empty when there is no private place.
-    QString basePath() const { return m_basePath; }
-    // The same for the store file's own device and inode; empty when it has none.
+    // basePath() for the store file's own device and inode; empty when it has none.
     QString fileBasePath() const { return m_fileBasePath; }
 
     // How long a connection may wait before it sends its request.
@@ -49,7 +47,6 @@ private:
     void serveClient(int fd, QSocketNotifier* notifier);
     static void dropClient(int fd, QSocketNotifier* notifier);
 
-    QString m_basePath;
     QString m_fileBasePath;
     int m_lockFd = -1;
     int m_fileLockFd = -1;

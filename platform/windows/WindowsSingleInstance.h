@@ -24,11 +24,7 @@ public:
     // Takes the store's mutex or hands over to its holder.
     Claim claim() override;
 
-    // The named objects' name without its suffix.
-    QString basePath() const { return m_basePath; }
-
 private:
-    QString m_basePath;
     HANDLE m_mutex = nullptr;
     HANDLE m_showEvent = nullptr;
     QWinEventNotifier* m_notifier = nullptr;
