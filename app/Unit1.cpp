@@ -61,6 +61,8 @@ TForm1::TForm1(QWidget* parent)
     static const bool accessible = (QAccessible::installFactory(clockWindowAccessible), true);
     Q_UNUSED(accessible);
     Form1 = this;
+    // It owns what the shell shows for its launches.
+    platform().setMainWindow(this);
     setupUi(this);
     // The built-in pictures, read as the bitmaps they are.
     // The icon of the clock window is the application's: every window of Solvane (the

@@ -5,12 +5,9 @@
 #include "app/Unit1.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
-#include "platform/Display.h"
 #include "platform/Platform.h"
+#include "platform/SingleInstance.h"
 #include "settings/Settings.h"
-
-// The system's own, from its directory: platform/linux/ or platform/windows/.
-#include "SingleInstance.h"
 
 namespace {
 
@@ -18,20 +15,22 @@ namespace {
 int runClock(Application& app)
 {
     // One clock per store: a second start on it shows the running one's window and ends.
-    SingleInstance instance(TRegIniFile(SettingsTable::StoreName).fileName());
-    const SingleInstance::Claim claim = instance.claim();
+    const std::unique_ptr<SingleInstance> instance
+        = platform().createSingleInstance(TRegIniFile(SettingsTable::StoreName).fileName());
+    const SingleInstance::Claim claim = instance ? instance->claim() : SingleInstance::Claim::Unguarded;
     if (claim == SingleInstance::Claim::HandedOver)
         return 0;
     if (claim == SingleInstance::Claim::NoAnswer)
         return 1;
     TForm1 form1;
     // Also from the tray; a request before this point is met by the first show below.
-    QObject::connect(&instance, &SingleInstance::showRequested, &form1, [&form1] {
-        runReported([&form1] {
-            form1.setWindowState(form1.windowState() & ~Qt::WindowMinimized);
-            form1.Maximize1Click();
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::showRequested, &form1, [&form1] {
+            runReported([&form1] {
+                form1.setWindowState(form1.windowState() & ~Qt::WindowMinimized);
+                form1.Maximize1Click();
+            });
         });
-    });
     // A close during the creation has already ended the application: the message loop
     // that was running then (an error box's) is gone, so none is started.
     if (form1.isClosed())
@@ -50,10 +49,10 @@ int runClock(Application& app)
 
 int main(int argc, char** argv)
 {
-    prepareProcess();
+    platform().prepareProcess();
     if (answerCommandLine(argc, argv))
         return 0;
-    const QByteArrayList chosen = prepareDisplay();
+    const QByteArrayList chosen = platform().prepareDisplay();
     Application app(argc, argv);
     // These choices are Solvane's own: the program it launches makes its own.
     for (const QByteArray& name : chosen)

@@ -4,8 +4,8 @@
 #include "options/Unit4.h"
 
 #include "platform/Application.h"
-#include "platform/FileSystem.h"
 #include "platform/image/BmpCheck.h"
+#include "platform/Platform.h"
 #include "platform/text/TimeFormat.h"
 #include "platform/widgets/ClickTracker.h"
 #include "platform/widgets/ControlAccessible.h"
@@ -220,7 +220,7 @@ void TForm4::enterStoredDirectory(DirectoryListBox* list, const QString& directo
 QString TForm4::directoryToStore(const DirectoryListBox* list) const
 {
     // Stored in the system's own form: "c:\Users" on Windows.
-    return m_keptDirectories.value(list, directoryText(list->directory()));
+    return m_keptDirectories.value(list, platform().directoryText(list->directory()));
 }
 
 void TForm4::TreeView1DblClick()

@@ -98,7 +98,7 @@ void initApplication()
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
         { QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
     installControlAccessibility();
-    // Form1 ends the application explicitly; hiding it to the tray or closing the About
-    // window must not.
+    // The clock window ends the application explicitly; hiding it to the tray or closing
+    // the About window must not.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

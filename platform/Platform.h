@@ -4,11 +4,13 @@
 #pragma once
 
 #include "platform/FolderListing.h"
+#include "platform/SingleInstance.h"
 #include "platform/WallClockAlarm.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QByteArrayList>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -19,6 +21,7 @@
 class QIcon;
 class QMenu;
 class QObject;
+class QWidget;
 class SecondTicker;
 class TrayItem;
 
@@ -44,12 +47,46 @@ struct SystemTrays {
     bool any() const { return statusNotifierHost || xembedTray; }
 };
 
+// A drive as the drive box lists it: its root ("/", "/media/stick", "C:/") and the
+// volume's label, empty where none can be read.
+struct Drive {
+    QString root;
+    QString label;
+};
+
 // What the system needs of its platform beyond Qt's widgets: the clock, the shell,
-// the error report, the message box. The real implementation lives in platform/linux/;
-// tests install a recording double through setPlatform().
+// the error report, the message box, the file system's texts, the instance guard. Every
+// part that differs between operating systems is reached through it. The real
+// implementation is one per system, platform/linux/ or platform/windows/, which the
+// build chooses; tests install a recording double through setPlatform().
 class Platform {
 public:
     virtual ~Platform() = default;
+
+    // Prepares the process before anything else (Linux: a closed standard error,
+    // `solvane 2>&1 | head`, must not end Solvane at its next line, so SIGPIPE is
+    // ignored; the launcher is forked while the process is small, and the forced end
+    // after a launch is made ready). By default nothing.
+    virtual void prepareProcess() { }
+
+    // Prepares the display before the application object exists: the choice of Qt's
+    // platform plugin and its options where the desktop needs one, the filter of Qt's
+    // notices that tell the user nothing, and (Linux) no session bus started for Solvane.
+    // Returns the environment variables it set itself; the caller unsets them once the
+    // application runs, so a launched program makes its own choice. By default nothing.
+    virtual QByteArrayList prepareDisplay() { return {}; }
+
+    // The guard of one running Solvane per settings store (the store's file or name), or
+    // none where the platform has no such guard: then the clock runs unguarded.
+    virtual std::unique_ptr<SingleInstance> createSingleInstance(const QString& store)
+    {
+        Q_UNUSED(store);
+        return nullptr;
+    }
+
+    // The application's main window (the clock window), which owns what the shell shows
+    // for an open (shellExecute's owner window); none before it is made.
+    virtual void setMainWindow(QWidget* window) { Q_UNUSED(window); }
 
     // The current local date and time.
     virtual QDateTime currentDateTime() const = 0;
@@ -124,6 +161,20 @@ public:
     // The directory of the program file, ending in '/'.
     virtual QString programDirectory() const = 0;
 
+    // The program directory the Options dialog shows when none is stored: the first
+    // drive's root, "c:\" on Windows and the root "/" on Linux.
+    virtual QString defaultProgramDirectory() const = 0;
+
+    // A directory as the store keeps it and the user reads it: with the system's own
+    // separators ("c:\Users" on Windows; unchanged on Linux).
+    virtual QString directoryText(const QString& directory) const = 0;
+
+    // The drives a user would recognise, in the system's order: on Linux "/" and the
+    // mounted block devices, without the kernel's pseudo file systems and the system's own
+    // mounts under /proc, /sys, /dev, /run; on Windows the drive letters. Called away from
+    // the GUI thread: a drive that does not answer must not hold the window.
+    virtual QList<Drive> mountedDrives() const = 0;
+
     // The notification areas (system trays) there now, asked anew at each call: a panel
     // may come up after Solvane or go away.
     virtual SystemTrays systemTrays() const = 0;
@@ -164,7 +215,7 @@ Platform& platform();
 std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement);
 
 // The real platform of this operating system, made at the first use of platform();
-// each of platform/linux/ and platform/windows/ defines it.
+// each of platform/linux/ and platform/windows/ defines it, and the build compiles one.
 std::unique_ptr<Platform> makeNativePlatform();
 
 inline constexpr int SW_SHOWNORMAL = 1;

@@ -284,39 +284,18 @@ prepare_prefix() {
     /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 }
 
-XVFB_PID=
-start_xvfb() {
-    local number i
-    for number in $(seq 90 130); do
-        if [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; then
-            continue
-        fi
-        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        for i in $(seq 50); do
-            if [ -e "/tmp/.X11-unix/X$number" ]; then
-                export DISPLAY=":$number"
-                return 0
-            fi
-            sleep 0.1
-        done
-        kill "$XVFB_PID" 2>/dev/null || true
-    done
-    echo "error: no Xvfb display could be started" >&2
-    return 1
-}
-
-stop_xvfb() {
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null || true
-    fi
+# Ends the tests' Wine programs before cleanup (scripts/x11-lib.sh) ends Xvfb.
+stop_test_wine() {
+    WINEPREFIX="$BUILD/wine-tests" wineserver -k 2>/dev/null || true
 }
 
 step_test() {
     local start=$SECONDS status=0
     [ -x "$BUILD/wine-run.sh" ] || step_build
+    # A work directory removed on exit, and Xvfb for the windows plugin's checks.
+    . "$ROOT/scripts/x11-lib.sh"
+    ON_CLEANUP=stop_test_wine
     start_xvfb
-    trap 'WINEPREFIX="$BUILD/wine-tests" wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
     # Qt's test log goes to the debugger's channel where no console is attached: to stderr here.
     prepare_prefix "$BUILD/wine-tests" QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1
     (cd "$BUILD" && ctest --output-on-failure --timeout 300 </dev/null) || status=$?

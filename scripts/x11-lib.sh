@@ -1,14 +1,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: The Solvane developers
 
-# Shared by the end-to-end tests (tests/e2e/lib.sh) and the benchmarks (bench/lib.sh):
-# a work directory and the processes started into it, removed again on exit; waiting
-# for a state; a private Xvfb; the windows and their geometry as X reports them.
+# Shared by the end-to-end tests (tests/e2e/lib.sh), the benchmarks (bench/lib.sh) and
+# the Windows step (scripts/windows.sh, tests/windows/e2e_launch.sh): a work directory
+# and the processes started into it, removed again on exit; waiting for a state; a
+# private Xvfb; the windows and their geometry as X reports them.
 # Source it; a script that sources it may define fail() anew after it.
 set -euo pipefail
 
 WORK="$(mktemp -d)"
 PIDS=()
+# Commands that cleanup and fail run first; a script sets them to end what PIDS does not
+# hold (Wine's server) and to show what a failure leaves to look at (on standard error).
+ON_CLEANUP=:
+ON_FAIL=:
 
 # Ends the processes in PIDS and removes the work directory. A script that ends with a
 # failure but not through fail (a command that failed under set -e) says which command
@@ -21,6 +26,7 @@ cleanup() {
         fi
         echo "FAIL: status $status from '$command'; $display" >&2
     fi
+    $ON_CLEANUP || true
     for pid in "${PIDS[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -31,6 +37,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    $ON_FAIL >&2 || true
     x11_failed
     exit 1
 }

@@ -3,7 +3,6 @@
 
 #include "settings/Settings.h"
 
-#include "platform/FileSystem.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -65,7 +64,7 @@ QString Default::value() const
     if (m_skinDirectory)
         return defaultSkinDirectory();
     if (m_driveRoot)
-        return defaultProgramDirectory();
+        return platform().defaultProgramDirectory();
     return QString(QLatin1String(m_text));
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Solvane developers
 
-#include "platform/Display.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/ForcedEnd.h"
 #include "platform/linux/Launcher.h"
@@ -52,7 +52,7 @@ bool preferPlainImageUpload()
 
 }
 
-void prepareProcess()
+void LinuxPlatform::prepareProcess()
 {
     std::signal(SIGPIPE, SIG_IGN);
     // While the process is small and has one thread, and before it holds its files or the
@@ -61,7 +61,7 @@ void prepareProcess()
     prepareForcedEnd();
 }
 
-QByteArrayList prepareDisplay()
+QByteArrayList LinuxPlatform::prepareDisplay()
 {
     installMessageFilter();
     preventSessionBusAutolaunch();

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Solvane developers
 
-#include "platform/FileSystem.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/FolderReads.h"
 #include "platform/linux/MountTable.h"
-#include "platform/widgets/DriveComboBox.h"
 
 #include <algorithm>
 #include <QDir>
@@ -13,12 +12,12 @@
 #include <QFileInfo>
 #include <QHash>
 
-QString defaultProgramDirectory()
+QString LinuxPlatform::defaultProgramDirectory() const
 {
     return QStringLiteral("/");
 }
 
-QString directoryText(const QString& directory)
+QString LinuxPlatform::directoryText(const QString& directory) const
 {
     return directory;
 }
@@ -64,7 +63,7 @@ QHash<QString, QString> labelsByDevice()
 
 }
 
-QList<DriveComboBox::Drive> DriveComboBox::mountedDrives()
+QList<Drive> LinuxPlatform::mountedDrives() const
 {
     QList<Drive> drives { { QStringLiteral("/"), QString() } };
     // The table of mounts, not the mounted file systems: a dead share must not hold the

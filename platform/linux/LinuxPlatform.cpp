@@ -8,20 +8,20 @@
 #include "platform/linux/ForcedEnd.h"
 #include "platform/linux/Launcher.h"
 #include "platform/linux/LinuxSecondTicker.h"
+#include "platform/linux/LinuxSingleInstance.h"
 #include "platform/linux/LinuxWallClockAlarm.h"
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/ShellOpen.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/TimeZoneWatch.h"
 #include "platform/linux/TrayHosts.h"
-#include "platform/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
-QDateTime LinuxPlatform::currentDateTime() const
+std::unique_ptr<SingleInstance> LinuxPlatform::createSingleInstance(const QString& store)
 {
-    return QDateTime::currentDateTime();
+    return std::make_unique<LinuxSingleInstance>(store);
 }
 
 QTime LinuxPlatform::currentTime() const
@@ -128,21 +128,6 @@ void LinuxPlatform::withdrawNotification(quint32 id)
 {
     if (DesktopNotifications* service = notifications())
         service->withdraw(id);
-}
-
-void LinuxPlatform::reportError(const QString& text, const QString& line)
-{
-    showErrorBox(text, line);
-}
-
-void LinuxPlatform::showMessage(const QString& text)
-{
-    showMessageBox(text);
-}
-
-QString LinuxPlatform::programDirectory() const
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
 // Asked here rather than of Qt, whose answer for the session bus stays the one it found

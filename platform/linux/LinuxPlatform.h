@@ -3,14 +3,17 @@
 
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/NativePlatform.h"
 
-// The platform on a Linux desktop: the system clock and its second ticker, the shell
-// layer of ShellOpen run by the launcher, message boxes for the error report and the
-// plain message, QSystemTrayIcon's view of the tray, the desktop's notification service.
-class LinuxPlatform : public Platform {
+// The platform on a Linux desktop: the local time of day and the second ticker, the shell
+// layer of ShellOpen run by the launcher, QSystemTrayIcon's view of the tray, the
+// desktop's notification service, the instance lock. The process and display are
+// prepared in LinuxDisplay.cpp, the file system's texts and drives in LinuxFileSystem.cpp.
+class LinuxPlatform : public NativePlatform {
 public:
-    QDateTime currentDateTime() const override;
+    void prepareProcess() override;
+    QByteArrayList prepareDisplay() override;
+    std::unique_ptr<SingleInstance> createSingleInstance(const QString& store) override;
     QTime currentTime() const override;
     SecondTicker* createSecondTicker(QObject* parent) override;
     std::unique_ptr<WallClockAlarm> createWallClockAlarm(
@@ -25,9 +28,9 @@ public:
     QString shownFailure(const QString& failure) const override;
     quint32 notify(const Notification& notification) override;
     void withdrawNotification(quint32 id) override;
-    void reportError(const QString& text, const QString& line = QString()) override;
-    void showMessage(const QString& text) override;
-    QString programDirectory() const override;
+    QString defaultProgramDirectory() const override;
+    QString directoryText(const QString& directory) const override;
+    QList<Drive> mountedDrives() const override;
     SystemTrays systemTrays() const override;
     TrayItem* createTrayItem(
         const QIcon& icon, const QString& toolTip, QMenu* menu, QObject* parent) override;

@@ -3,8 +3,6 @@
 
 #include "platform/widgets/DirectoryListBox.h"
 
-#include "platform/FileSystem.h"
-
 #include "platform/Application.h"
 #include "platform/AwayFromGui.h"
 #include "platform/Errors.h"
@@ -229,7 +227,7 @@ void DirectoryListBox::fill(const QStringList& subdirectories)
 
     // The root is "/", or a drive's root such as "C:/" where the system has drives.
     const QString root = rootOf(m_directory);
-    addItem(newEntry(true, directoryText(root), root, 0));
+    addItem(newEntry(true, platform().directoryText(root), root, 0));
     QString path = root;
     int level = 0;
     for (const QString& part : m_directory.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {

@@ -5,7 +5,7 @@
 
 #include "platform/Application.h"
 #include "platform/AwayFromGui.h"
-#include "platform/FileSystem.h"
+#include "platform/Platform.h"
 #include "platform/widgets/DirectoryListBox.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@ DriveComboBox::DriveComboBox(QWidget* parent)
 {
     setEditable(false);
     // Read away from the application's thread: a long table of mounts takes a while.
-    setDrives(awayFromGui(&DriveComboBox::mountedDrives));
+    setDrives(awayFromGui([] { return platform().mountedDrives(); }));
     connect(this, &QComboBox::activated, this, &DriveComboBox::chooseDrive);
 }
 
@@ -23,10 +23,10 @@ void DriveComboBox::setDrives(const QList<Drive>& drives)
 {
     const QSignalBlocker quiet(this);
     clear();
-    for (const Drive& d : drives)
-        addItem(d.label.isEmpty() ? directoryText(d.root)
-                                  : QStringLiteral("%1 [%2]").arg(directoryText(d.root), d.label),
-            d.root);
+    for (const Drive& d : drives) {
+        const QString root = platform().directoryText(d.root);
+        addItem(d.label.isEmpty() ? root : QStringLiteral("%1 [%2]").arg(root, d.label), d.root);
+    }
     if (m_dirList)
         showDriveOf(m_dirList->directory());
     else

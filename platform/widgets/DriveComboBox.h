@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <QComboBox>
 #include <QStringList>
 
@@ -17,14 +19,8 @@ class DriveComboBox : public QComboBox {
 public:
     explicit DriveComboBox(QWidget* parent = nullptr);
 
-    struct Drive {
-        QString root;
-        QString label;
-    };
-
-    // Real, ready volumes: "/" and the mounted block devices, without the kernel's
-    // pseudo file systems and the system's own mounts under /proc, /sys, /dev, /run.
-    static QList<Drive> mountedDrives();
+    // What it lists: Platform::mountedDrives(), read when the box is made.
+    using Drive = ::Drive;
     void setDrives(const QList<Drive>& drives);
 
     // The root of the drive shown.

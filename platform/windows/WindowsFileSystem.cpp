@@ -1,27 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Solvane developers
 
-#include "platform/FileSystem.h"
-
-#include "platform/widgets/DriveComboBox.h"
+#include "platform/windows/WindowsPlatform.h"
 
 #include <QDir>
 #include <vector>
 #include <windows.h>
 
-QString defaultProgramDirectory()
+QString WindowsPlatform::defaultProgramDirectory() const
 {
     return QStringLiteral("c:\\");
 }
 
-QString directoryText(const QString& directory)
+QString WindowsPlatform::directoryText(const QString& directory) const
 {
     return QDir::toNativeSeparators(directory);
 }
 
 // Every drive letter the system has, in its order, with the volume's label where one can
 // be read: a drive without a medium (an empty card reader) is listed without a label.
-QList<DriveComboBox::Drive> DriveComboBox::mountedDrives()
+QList<Drive> WindowsPlatform::mountedDrives() const
 {
     QList<Drive> drives;
     const DWORD needed = GetLogicalDriveStringsW(0, nullptr);

@@ -3,10 +3,10 @@
 
 #include "platform/windows/WindowsPlatform.h"
 
-#include "platform/MessageBoxes.h"
 #include "platform/text/ErrorLine.h"
 #include "platform/windows/TrayBalloons.h"
 #include "platform/windows/WindowsSecondTicker.h"
+#include "platform/windows/WindowsSingleInstance.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,9 +15,14 @@
 #include <QWidget>
 #include <shellapi.h>
 
-QDateTime WindowsPlatform::currentDateTime() const
+std::unique_ptr<SingleInstance> WindowsPlatform::createSingleInstance(const QString& store)
 {
-    return QDateTime::currentDateTime();
+    return std::make_unique<WindowsSingleInstance>(store);
+}
+
+void WindowsPlatform::setMainWindow(QWidget* window)
+{
+    m_mainWindow = window;
 }
 
 SecondTicker* WindowsPlatform::createSecondTicker(QObject* parent)
@@ -27,13 +32,10 @@ SecondTicker* WindowsPlatform::createSecondTicker(QObject* parent)
 
 namespace {
 
-// The owner of the shell's windows (its error boxes): the window the user works in, if any.
-HWND ownerWindowHandle()
+// The system window of a window once Qt has made it; none before (the desktop then owns).
+HWND windowHandle(QWidget* window)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return nullptr;
-    QWidget* active = QApplication::activeWindow();
-    return active && active->testAttribute(Qt::WA_WState_Created) ? reinterpret_cast<HWND>(active->winId())
+    return window && window->testAttribute(Qt::WA_WState_Created) ? reinterpret_cast<HWND>(window->winId())
                                                                   : nullptr;
 }
 
@@ -101,7 +103,7 @@ QString WindowsPlatform::shellExecute(
     const std::wstring wideFile = file.toStdWString();
     const std::wstring wideParameters = parameters.toStdWString();
     const std::wstring wideDirectory = directory.toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(ownerWindowHandle(), nullptr,
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(windowHandle(m_mainWindow), nullptr,
         wideFile.c_str(), wideParameters.c_str(), wideDirectory.c_str(), showCommand));
     // Values up to 32 are the shell's errors.
     if (result > 32)
@@ -162,21 +164,6 @@ void WindowsPlatform::awaitNotificationsSeen()
     QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
     if (m_balloons)
         m_balloons->awaitSeen();
-}
-
-void WindowsPlatform::reportError(const QString& text, const QString& line)
-{
-    showErrorBox(text, line);
-}
-
-void WindowsPlatform::showMessage(const QString& text)
-{
-    showMessageBox(text);
-}
-
-QString WindowsPlatform::programDirectory() const
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
 // The shell's notification area, the one kind of tray there is.

@@ -3,34 +3,40 @@
 
 #pragma once
 
-#include "platform/Platform.h"
+#include "platform/NativePlatform.h"
 
 #include <atomic>
 #include <QPointer>
+#include <QWidget>
 
 class TrayBalloons;
 
-// The platform on the Windows desktop: the system clock and a waitable-timer ticker,
-// the shell's open (ShellExecuteW), message boxes for the error report and the plain
-// message, notifications as balloons of the notification area (TrayBalloons).
-class WindowsPlatform : public Platform {
+// The platform on the Windows desktop: a waitable-timer ticker, the shell's open
+// (ShellExecuteW), notifications as balloons of the notification area (TrayBalloons), the
+// instance's named mutex. The process and Qt's display need no preparing there: Qt's
+// windows plugin is the one display. The file system's texts and drives are in
+// WindowsFileSystem.cpp.
+class WindowsPlatform : public NativePlatform {
 public:
-    QDateTime currentDateTime() const override;
+    std::unique_ptr<SingleInstance> createSingleInstance(const QString& store) override;
+    void setMainWindow(QWidget* window) override;
     SecondTicker* createSecondTicker(QObject* parent) override;
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
     quint32 notify(const Notification& notification) override;
     void withdrawNotification(quint32 id) override;
     void awaitNotificationsSeen() override;
-    void reportError(const QString& text, const QString& line = QString()) override;
-    void showMessage(const QString& text) override;
-    QString programDirectory() const override;
+    QString defaultProgramDirectory() const override;
+    QString directoryText(const QString& directory) const override;
+    QList<Drive> mountedDrives() const override;
     SystemTrays systemTrays() const override;
 
     // The balloons shown so far (tests); made at the first use, on the GUI thread.
     TrayBalloons* balloons();
 
 private:
+    // The owner of the shell's windows (its error boxes).
+    QPointer<QWidget> m_mainWindow;
     std::atomic<quint32> m_lastNotification { 0 };
     // Owned by the application object, so that the icons go before Qt's platform does.
     QPointer<TrayBalloons> m_balloons;

@@ -73,6 +73,13 @@ public:
     // As the real platform gives it.
     QString shownFailure(const QString& failure) const override { return m_native->shownFailure(failure); }
     QString programDirectory() const override { return programDir; }
+    // The file system's texts and drives as the real platform gives them.
+    QString defaultProgramDirectory() const override { return m_native->defaultProgramDirectory(); }
+    QString directoryText(const QString& directory) const override
+    {
+        return m_native->directoryText(directory);
+    }
+    QList<Drive> mountedDrives() const override { return m_native->mountedDrives(); }
     SystemTrays systemTrays() const override { return trays; }
     // A RecordingTrayItem, kept in trayItem, while ownTrayItems is set.
     TrayItem* createTrayItem(

@@ -959,7 +959,7 @@ void TestOptionsDialog::driveBoxesMoveTheirLists()
     QCOMPARE(storedValue("file"), QStringLiteral("*.*"));
 
     // The machine's drives: the root first, no pseudo file systems.
-    const QList<DriveComboBox::Drive> real = DriveComboBox::mountedDrives();
+    const QList<DriveComboBox::Drive> real = platform().mountedDrives();
     QVERIFY(!real.isEmpty());
     QCOMPARE(real.first().root, QStringLiteral("/"));
     for (const DriveComboBox::Drive& d : real)

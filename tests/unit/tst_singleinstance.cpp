@@ -5,7 +5,7 @@
 #include "support/StderrCapture.h"
 #include "support/TempConfig.h"
 
-#include "platform/linux/SingleInstance.h"
+#include "platform/linux/LinuxSingleInstance.h"
 
 #include <atomic>
 #include <memory>
@@ -86,7 +86,7 @@ SingleInstance::Claim TestSingleInstance::claimElsewhere(const QString& storeFil
     std::atomic<bool> done = false;
     SingleInstance::Claim claim = SingleInstance::Claim::Unguarded;
     std::thread later([&] {
-        SingleInstance instance(storeFile);
+        LinuxSingleInstance instance(storeFile);
         claim = instance.claim();
         done = true;
     });
@@ -139,7 +139,7 @@ void TestSingleInstance::laterOneOnTheStoreHandsOver_data()
 void TestSingleInstance::laterOneOnTheStoreHandsOver()
 {
     QFETCH(QString, path);
-    SingleInstance first(m_config->storePath());
+    LinuxSingleInstance first(m_config->storePath());
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
     QVERIFY(first.basePath().startsWith(m_runtime->path() + "/solvane-"));
@@ -195,26 +195,26 @@ void TestSingleInstance::laterOneOnTheStoreHandsOver()
 
 void TestSingleInstance::otherStoreRunsItsOwn()
 {
-    SingleInstance first(m_config->storePath());
+    LinuxSingleInstance first(m_config->storePath());
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
     TempConfig other;
     QFile store(other.storePath());
     QVERIFY(store.open(QIODevice::WriteOnly));
-    SingleInstance second(other.storePath());
+    LinuxSingleInstance second(other.storePath());
     QCOMPARE(second.claim(), SingleInstance::Claim::First);
     QVERIFY(second.basePath() != first.basePath());
 }
 
 void TestSingleInstance::killedHolderDoesNotBlock()
 {
-    const QString base = SingleInstance(m_config->storePath()).basePath();
+    const QString base = LinuxSingleInstance(m_config->storePath()).basePath();
     const pid_t holder = holdInChild(base);
     QVERIFY(holder > 0);
     kill(holder, SIGKILL);
     QCOMPARE(waitpid(holder, nullptr, 0), holder);
     // Its lock file and socket stay behind.
     QVERIFY(QFileInfo::exists(base + ".socket"));
-    SingleInstance next(m_config->storePath());
+    LinuxSingleInstance next(m_config->storePath());
     QSignalSpy shown(&next, &SingleInstance::showRequested);
     QCOMPARE(next.claim(), SingleInstance::Claim::First);
     // And the new one answers on a socket of its own.
@@ -239,7 +239,7 @@ void TestSingleInstance::endedHolderLeavesNothing()
         m_runtimeVariable->set(std::nullopt);
     QString directory;
     {
-        SingleInstance first(m_config->storePath());
+        LinuxSingleInstance first(m_config->storePath());
         QCOMPARE(first.claim(), SingleInstance::Claim::First);
         directory = QFileInfo(first.basePath()).path();
         QVERIFY(QFileInfo::exists(first.basePath() + ".lock"));
@@ -258,14 +258,14 @@ void TestSingleInstance::laterOneLocksTheNewFileAfterTheEnd()
     // A later start opens the lock file while the holder still runs; the holder ends and
     // removes the file; the later one's lock on the removed file would guard nothing, so
     // it must hold the file now at the path, which a third start then finds locked.
-    auto first = std::make_unique<SingleInstance>(m_config->storePath());
+    auto first = std::make_unique<LinuxSingleInstance>(m_config->storePath());
     QCOMPARE(first->claim(), SingleInstance::Claim::First);
     const QString lock = first->basePath() + ".lock";
     std::atomic<SingleInstance::Claim> claim = SingleInstance::Claim::Unguarded;
     std::atomic<bool> release = false;
     // A QThread, in which the later one's socket notifier can be made.
     std::unique_ptr<QThread> later(QThread::create([&] {
-        SingleInstance instance(m_config->storePath());
+        LinuxSingleInstance instance(m_config->storePath());
         claim = instance.claim();
         while (!release)
             QThread::msleep(5);
@@ -299,11 +299,11 @@ void TestSingleInstance::laterOneLocksTheNewFileAfterTheEnd()
 
 void TestSingleInstance::silentHolderIsNotDoubled()
 {
-    const QString base = SingleInstance(m_config->storePath()).basePath();
+    const QString base = LinuxSingleInstance(m_config->storePath()).basePath();
     const pid_t holder = holdInChild(base);
     QVERIFY(holder > 0);
     StderrCapture capture;
-    const SingleInstance::Claim claim = SingleInstance(m_config->storePath()).claim();
+    const SingleInstance::Claim claim = LinuxSingleInstance(m_config->storePath()).claim();
     const QString text = QString::fromLocal8Bit(capture.text());
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
@@ -318,7 +318,7 @@ void TestSingleInstance::withoutRuntimeDirectory()
     ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temp.path()));
     m_runtimeVariable->set(std::nullopt);
     StderrCapture capture;
-    SingleInstance first(m_config->storePath());
+    LinuxSingleInstance first(m_config->storePath());
     const QString text = QString::fromLocal8Bit(capture.text());
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
     const QFileInfo directory(QFileInfo(first.basePath()).path());
@@ -338,13 +338,13 @@ void TestSingleInstance::unsuitableFallbackRunsUnguarded()
     QVERIFY(temp.isValid());
     ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temp.path()));
     m_runtimeVariable->set(std::nullopt);
-    SingleInstance probe(m_config->storePath());
+    LinuxSingleInstance probe(m_config->storePath());
     const QString fallback = QFileInfo(probe.basePath()).path();
     QVERIFY(fallback.startsWith(temp.path()));
     QVERIFY(QFile::setPermissions(
         fallback, QFile::permissions(fallback) | QFileDevice::ReadOther | QFileDevice::ExeOther));
     StderrCapture capture;
-    SingleInstance instance(m_config->storePath());
+    LinuxSingleInstance instance(m_config->storePath());
     const QString text = QString::fromLocal8Bit(capture.text());
     QCOMPARE(instance.claim(), SingleInstance::Claim::Unguarded);
     QVERIFY2(text.contains("no private runtime directory"), qPrintable(text));

@@ -11,6 +11,8 @@ set -euo pipefail
 BUILD="${SOLVANE_WINDOWS_BUILD:?the Windows build directory}"
 SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 : "${DISPLAY:?an X display}"
+# fail, wait_for and cleanup on exit.
+. "$SOURCE/scripts/x11-lib.sh"
 WINE=/usr/lib/wine/wine64
 export WINEPREFIX="$BUILD/wine-e2e" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 DRIVE_C="$WINEPREFIX/drive_c"
@@ -20,6 +22,9 @@ SETUP="$(ls "$BUILD"/solvane-*-windows-x64-setup.exe)"
 # where each of Solvane's threads waits, and what it printed.
 diagnose() {
     local wpid
+    if [ -z "${SOLVANE_PID:-}" ] || ! kill -0 "$SOLVANE_PID" 2>/dev/null; then
+        return 0
+    fi
     echo "--- the windows shown:"
     xdotool search --onlyvisible --name . getwindowname %@ 2>&1 || true
     echo "--- Wine's processes:"
@@ -32,41 +37,23 @@ diagnose() {
     echo "--- Solvane's output:"
     cat "$BUILD/e2e-solvane.log" 2>&1 || true
 }
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -n "${SOLVANE_PID:-}" ] && kill -0 "$SOLVANE_PID" 2>/dev/null; then
-        diagnose >&2
-    fi
-    exit 1
-}
-# A command that ends the script through set -e says which it was.
+ON_FAIL=diagnose
+# A command that ends the script through set -e says on which line it was.
 trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" exited with status $?" >&2' ERR
-
-# Waits up to $1 seconds for the command to succeed.
-wait_for() {
-    local seconds="$1" i
-    shift
-    for ((i = 0; i < seconds * 10; i++)); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
 
 reg() {
     "$WINE" reg "$@" </dev/null 2>/dev/null | tr -d '\r'
 }
 
 SOLVANE_PID=
-cleanup() {
+# Before cleanup ends the work directory: Solvane, if it still runs, and the prefix's server.
+stop_wine() {
     if [ -n "$SOLVANE_PID" ]; then
         kill "$SOLVANE_PID" 2>/dev/null || true
     fi
     wineserver -k 2>/dev/null || true
 }
-trap cleanup EXIT
+ON_CLEANUP=stop_wine
 
 # A fresh prefix, its server kept running and the prefix booted before anything runs.
 # (The server of an earlier run ends first: removed under it, it would live on.)

@@ -3,7 +3,6 @@
 
 // The Windows platform: the shell's open with the texts as given, the drives, the
 // directory texts in the Windows form.
-#include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/text/Translations.h"
 #include "platform/widgets/DriveComboBox.h"
@@ -45,14 +44,14 @@ void TestWindowsPlatform::initTestCase()
 
 void TestWindowsPlatform::directoryTexts()
 {
-    QCOMPARE(defaultProgramDirectory(), QStringLiteral("c:\\"));
-    QCOMPARE(directoryText(QStringLiteral("C:/Users/a b")), QStringLiteral("C:\\Users\\a b"));
-    QCOMPARE(directoryText(QStringLiteral("C:/")), QStringLiteral("C:\\"));
+    QCOMPARE(platform().defaultProgramDirectory(), QStringLiteral("c:\\"));
+    QCOMPARE(platform().directoryText(QStringLiteral("C:/Users/a b")), QStringLiteral("C:\\Users\\a b"));
+    QCOMPARE(platform().directoryText(QStringLiteral("C:/")), QStringLiteral("C:\\"));
 }
 
 void TestWindowsPlatform::drivesAreTheDriveLetters()
 {
-    const QList<DriveComboBox::Drive> drives = DriveComboBox::mountedDrives();
+    const QList<DriveComboBox::Drive> drives = platform().mountedDrives();
     QStringList roots;
     for (const DriveComboBox::Drive& d : drives)
         roots << d.root;

@@ -3,7 +3,7 @@
 
 // One Solvane per store on Windows: the first claims it, a later one hands over and the
 // first is asked to show its window; another store runs a clock of its own.
-#include "SingleInstance.h"
+#include "platform/windows/WindowsSingleInstance.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -32,37 +32,37 @@ QString storeName(const char* tag)
 
 void TestWindowsSingleInstance::laterOneHandsOver()
 {
-    SingleInstance first(storeName("a"));
+    WindowsSingleInstance first(storeName("a"));
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
     QSignalSpy shown(&first, &SingleInstance::showRequested);
-    SingleInstance later(storeName("a"));
+    WindowsSingleInstance later(storeName("a"));
     QCOMPARE(later.claim(), SingleInstance::Claim::HandedOver);
     QVERIFY(shown.wait(5000));
 }
 
 void TestWindowsSingleInstance::storeNamesIgnoreLetterCase()
 {
-    SingleInstance first(storeName("b"));
+    WindowsSingleInstance first(storeName("b"));
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
-    SingleInstance later(storeName("b").toUpper());
+    WindowsSingleInstance later(storeName("b").toUpper());
     QCOMPARE(later.claim(), SingleInstance::Claim::HandedOver);
 }
 
 void TestWindowsSingleInstance::anotherStoreRunsItsOwn()
 {
-    SingleInstance first(storeName("c"));
+    WindowsSingleInstance first(storeName("c"));
     QCOMPARE(first.claim(), SingleInstance::Claim::First);
-    SingleInstance other(storeName("d"));
+    WindowsSingleInstance other(storeName("d"));
     QCOMPARE(other.claim(), SingleInstance::Claim::First);
 }
 
 void TestWindowsSingleInstance::theStoreIsFreeAgainAfterTheHolder()
 {
     {
-        SingleInstance first(storeName("e"));
+        WindowsSingleInstance first(storeName("e"));
         QCOMPARE(first.claim(), SingleInstance::Claim::First);
     }
-    SingleInstance next(storeName("e"));
+    WindowsSingleInstance next(storeName("e"));
     QCOMPARE(next.claim(), SingleInstance::Claim::First);
 }
 

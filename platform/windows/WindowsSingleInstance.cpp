@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Solvane developers
 
-#include "SingleInstance.h"
+#include "platform/windows/WindowsSingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -17,8 +17,8 @@ std::wstring wide(const QString& text)
 
 }
 
-SingleInstance::SingleInstance(const QString& storeName, QObject* parent)
-    : QObject(parent)
+WindowsSingleInstance::WindowsSingleInstance(const QString& storeName, QObject* parent)
+    : SingleInstance(parent)
 {
     // Registry names ignore letter case: so does the store's name here.
     const QByteArray hash
@@ -26,7 +26,7 @@ SingleInstance::SingleInstance(const QString& storeName, QObject* parent)
     m_basePath = QStringLiteral("Local\\Solvane-") + QString::fromLatin1(hash);
 }
 
-SingleInstance::~SingleInstance()
+WindowsSingleInstance::~WindowsSingleInstance()
 {
     delete m_notifier;
     if (m_showEvent)
@@ -37,7 +37,7 @@ SingleInstance::~SingleInstance()
     }
 }
 
-SingleInstance::Claim SingleInstance::claim()
+SingleInstance::Claim WindowsSingleInstance::claim()
 {
     const std::wstring mutexName = wide(m_basePath + QLatin1String("-lock"));
     const std::wstring eventName = wide(m_basePath + QLatin1String("-show"));

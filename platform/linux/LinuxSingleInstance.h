@@ -3,15 +3,16 @@
 
 #pragma once
 
-#include <QObject>
+#include "platform/SingleInstance.h"
+
 #include <QString>
 
 class QSocketNotifier;
 
-// One running Solvane per settings store. The first to start on a store holds a lock
-// (flock, which the kernel frees when a holder dies, even by SIGKILL) and listens on a
-// UNIX socket beside it; a later one finds the lock held and asks the holder, through the
-// socket, to show its clock window. Both live in the user's private runtime directory
+// One running Solvane per settings store, on Linux. The first to start on a store holds
+// a lock (flock, which the kernel frees when a holder dies, even by SIGKILL) and listens
+// on a UNIX socket beside it; a later one finds the lock held and asks the holder,
+// through the socket, to show its clock window. Both live in the user's private runtime directory
 // ($XDG_RUNTIME_DIR, or Qt's 0700 fallback in the temporary directory), named after the
 // store, so that another store runs a clock of its own. A store has two names, each held
 // by a lock: the device and inode of its directory with its file name, which a write (a
@@ -19,43 +20,23 @@ class QSocketNotifier;
 // hard link in another directory shares. So the same file reached through a symbolic
 // link, a bind mount or a hard link gives one clock. The socket bears the first name; the
 // second is a symbolic link to it. The holder removes them all when it ends; a killed
-// one's are reused by the next.
-class SingleInstance : public QObject {
+// one's are reused by the next. Without a private place for them, it runs unguarded.
+class LinuxSingleInstance : public SingleInstance {
     Q_OBJECT
 public:
-    enum class Claim {
-        // This process holds the store and answers later ones.
-        First,
-        // The running instance was asked to show its window; this one should end.
-        HandedOver,
-        // Another holds the store but did not answer in time; this one should end too.
-        NoAnswer,
-        // There is no private place for the lock: this process runs unguarded.
-        Unguarded,
-    };
+    explicit LinuxSingleInstance(const QString& storeFile, QObject* parent = nullptr);
+    ~LinuxSingleInstance() override;
 
-    explicit SingleInstance(const QString& storeFile, QObject* parent = nullptr);
-    ~SingleInstance() override;
+    // Takes the store's lock or hands over to its holder.
+    Claim claim() override;
 
-    // Takes the store's lock or hands over to its holder; retries for a while when the
-    // holder is only starting or ending.
-    Claim claim();
-
-    // The lock and socket's path without its suffix, empty when there is no private place.
-    QString basePath() const { return m_basePath; }
-    // The same for the store file's own device and inode; empty when it has none.
+    // basePath() for the store file's own device and inode; empty when it has none.
     QString fileBasePath() const { return m_fileBasePath; }
 
-    // How long claim() tries before it gives up.
-    static constexpr int ClaimMsecs = 5000;
     // How long a connection may wait before it sends its request.
     static constexpr int RequestMsecs = 1000;
     // How long the socket stops accepting when there are no descriptors left.
     static constexpr int AcceptPauseMsecs = 200;
-
-Q_SIGNALS:
-    // A later instance on this store asked to see the clock window.
-    void showRequested();
 
 private:
     // Locks both names; false when another holds one, which `heldBase` then names.
@@ -66,7 +47,6 @@ private:
     void serveClient(int fd, QSocketNotifier* notifier);
     static void dropClient(int fd, QSocketNotifier* notifier);
 
-    QString m_basePath;
     QString m_fileBasePath;
     int m_lockFd = -1;
     int m_fileLockFd = -1;

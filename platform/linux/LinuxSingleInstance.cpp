@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Solvane developers
 
-#include "platform/linux/SingleInstance.h"
+#include "platform/linux/LinuxSingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -121,8 +121,8 @@ bool askToShow(const QString& socketPath, int timeoutMsecs)
     return shown;
 }
 
-SingleInstance::SingleInstance(const QString& storeFile, QObject* parent)
-    : QObject(parent)
+LinuxSingleInstance::LinuxSingleInstance(const QString& storeFile, QObject* parent)
+    : SingleInstance(parent)
 {
     const QString directory = runtimeDirectory();
     if (directory.isEmpty())
@@ -149,7 +149,7 @@ SingleInstance::SingleInstance(const QString& storeFile, QObject* parent)
     }
 }
 
-SingleInstance::~SingleInstance()
+LinuxSingleInstance::~LinuxSingleInstance()
 {
     if (m_serverFd >= 0) {
         delete m_serverNotifier;
@@ -174,7 +174,7 @@ SingleInstance::~SingleInstance()
     }
 }
 
-SingleInstance::Claim SingleInstance::claim()
+SingleInstance::Claim LinuxSingleInstance::claim()
 {
     if (m_basePath.isEmpty())
         return Claim::Unguarded;
@@ -207,7 +207,7 @@ SingleInstance::Claim SingleInstance::claim()
 // another process does. Each round that finds the locked file removed by its last holder
 // opens the path anew; only other starts and ends on the same store make that happen more
 // than once.
-bool SingleInstance::lockOne(const QString& base, int& fd, bool& held)
+bool LinuxSingleInstance::lockOne(const QString& base, int& fd, bool& held)
 {
     held = false;
     const QString lockPath = base + QLatin1String(".lock");
@@ -244,7 +244,7 @@ bool SingleInstance::lockOne(const QString& base, int& fd, bool& held)
     return false;
 }
 
-bool SingleInstance::tryLock(QString& heldBase)
+bool LinuxSingleInstance::tryLock(QString& heldBase)
 {
     bool held = false;
     if (!lockOne(m_basePath, m_lockFd, held)) {
@@ -268,7 +268,7 @@ bool SingleInstance::tryLock(QString& heldBase)
     return true;
 }
 
-bool SingleInstance::listen()
+bool LinuxSingleInstance::listen()
 {
     const QByteArray path = QFile::encodeName(m_basePath + QLatin1String(".socket"));
     sockaddr_un address;
@@ -295,11 +295,11 @@ bool SingleInstance::listen()
                     .arg(QFile::decodeName(filePath), QString::fromLocal8Bit(std::strerror(errno))));
     }
     m_serverNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_serverNotifier, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
+    connect(m_serverNotifier, &QSocketNotifier::activated, this, &LinuxSingleInstance::acceptClients);
     return true;
 }
 
-void SingleInstance::acceptClients()
+void LinuxSingleInstance::acceptClients()
 {
     for (;;) {
         const int fd = ::accept4(m_serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -332,7 +332,7 @@ void SingleInstance::acceptClients()
 }
 
 // One request a connection: "show", answered "shown" once the window was asked to show.
-void SingleInstance::serveClient(int fd, QSocketNotifier* notifier)
+void LinuxSingleInstance::serveClient(int fd, QSocketNotifier* notifier)
 {
     char buffer[16];
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -345,7 +345,7 @@ void SingleInstance::serveClient(int fd, QSocketNotifier* notifier)
     dropClient(fd, notifier);
 }
 
-void SingleInstance::dropClient(int fd, QSocketNotifier* notifier)
+void LinuxSingleInstance::dropClient(int fd, QSocketNotifier* notifier)
 {
     // Neither the socket nor the timer may call again before the notifier is gone.
     notifier->setEnabled(false);
