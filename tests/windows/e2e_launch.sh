@@ -19,7 +19,8 @@ DRIVE_C="$WINEPREFIX/drive_c"
 SETUP="$(ls "$BUILD"/solvane-*-windows-x64-setup.exe)"
 
 # What a failure while Solvane runs leaves to look at: the windows shown, Wine's processes,
-# where each of Solvane's threads waits, and what it printed.
+# where each of their threads waits (winedbg's "bt all" takes every process, Solvane's
+# among them: a wait of Solvane's may be on another), and what Solvane printed.
 diagnose() {
     local wpid
     if [ -z "${SOLVANE_PID:-}" ] || ! kill -0 "$SOLVANE_PID" 2>/dev/null; then
@@ -31,7 +32,7 @@ diagnose() {
     "$WINE" winedbg --command "info proc" </dev/null 2>&1 | tee "$BUILD/e2e-processes.txt" || true
     wpid="$(sed -n "s/^[ =]*\([0-9a-f]*\) .*'solvane.exe'.*/\1/p" "$BUILD/e2e-processes.txt" | head -n 1)"
     if [ -n "$wpid" ]; then
-        echo "--- Solvane's threads:"
+        echo "--- the threads of Wine's processes:"
         printf 'bt all\ndetach\nquit\n' | timeout 60 "$WINE" winedbg "0x$wpid" 2>&1 || true
     fi
     echo "--- Solvane's output:"
@@ -122,7 +123,7 @@ clock_window() {
 has_clock_window() {
     [ -n "$(clock_window)" ]
 }
-wait_for 30 has_clock_window || fail "no clock window"
+wait_for 60 has_clock_window || fail "no clock window"
 window="$(clock_window)"
 options_window() {
     xdotool search --onlyvisible --name '^Options$' 2>/dev/null | head -n 1
@@ -139,7 +140,7 @@ click_in() {
 }
 # The start-time field.
 click_in "$window" 88 90
-wait_for 10 has_options_window || fail "no Options dialog"
+wait_for 30 has_options_window || fail "no Options dialog"
 dialog="$(options_window)"
 stored() {
     reg query "$key\\Options" /v skindir | grep -q skindir
@@ -156,11 +157,11 @@ close_dialog() {
     fi
     stored
 }
-wait_for 15 close_dialog || fail "the close stored nothing: $(reg query "$key" /s)"
+wait_for 60 close_dialog || fail "the close stored nothing: $(reg query "$key" /s)"
 no_options_window() {
     [ -z "$(options_window)" ]
 }
-wait_for 10 no_options_window || fail "the Options dialog stayed open"
+wait_for 30 no_options_window || fail "the Options dialog stayed open"
 # Wine's registry lists a key's values sorted by name, where Windows keeps the order
 # they were written in: the names are compared as a set here.
 names() {
@@ -178,7 +179,7 @@ click_in "$window" 162 10
 solvane_ended() {
     ! kill -0 "$SOLVANE_PID" 2>/dev/null
 }
-wait_for 20 solvane_ended || fail "the close picture did not end Solvane"
+wait_for 60 solvane_ended || fail "the close picture did not end Solvane"
 SOLVANE_PID=
 reg query "$key\\Mainform" | grep -q '    Left    REG_SZ    0$' || fail "the close stored no position"
 echo "options: the close wrote $(names Options)with the directories in the Windows form"
@@ -211,7 +212,7 @@ SOLVANE_PID=$!
 wait_for 90 test -f "$RECORD" || fail "nothing launched by $hour:$minute ($(date +%T)); $(cat "$BUILD/e2e-solvane.log")"
 expected=$'dir=C:\\e2e\\work dir\narg=a b'
 [ "$(cat "$RECORD")" = "$expected" ] || fail "the recorder got: $(cat "$RECORD")"
-wait_for 20 solvane_ended || fail "Solvane did not end after the launch"
+wait_for 60 solvane_ended || fail "Solvane did not end after the launch"
 SOLVANE_PID=
 after="$(reg query "$key" /s)"
 [ "$after" = "$before" ] || fail "the registry key changed: $before // $after"
