@@ -5,13 +5,17 @@
 
 #include <memory>
 #include <QString>
+#include <QStringList>
 
 // A fresh, empty settings store of the system's own kind for one test, and the access
 // below TRegIniFile that the store's shared checks need: on Linux a file in a temporary
 // XDG_CONFIG_HOME, on Windows a key of its own under HKEY_CURRENT_USER, removed again.
+// Named, it is the store of that name (the program's own, for the window tests): on
+// Windows that key is emptied before and removed after.
 class StoreRoom {
 public:
     StoreRoom();
+    explicit StoreRoom(const QString& name);
     ~StoreRoom();
     StoreRoom(const StoreRoom&) = delete;
     StoreRoom& operator=(const StoreRoom&) = delete;
@@ -22,10 +26,18 @@ public:
     bool exists() const;
     // Whether the store holds a section of this name, in any letter case.
     bool hasSection(const QString& section) const;
-    // Puts a value that is there but cannot be read as a text: on Linux a broken quoted
-    // string, on Windows a value of another registry type.
-    void putUnreadable(const QString& section, const QString& key) const;
-    // Everything the store holds, as one text, to see that reads changed nothing.
+    // Every section and every value's name as stored ("Section", "Section/key"), sorted:
+    // the spelling each keeps.
+    QStringList names() const;
+    // Removes the store's root (the file, the key) below a store that is open.
+    void remove() const;
+    // The kinds of value that are there but cannot be read as a text: on Linux broken lines
+    // of the file, on Windows values of other registry types.
+    static QStringList unreadableKinds();
+    // Puts a value of one of those kinds.
+    void putUnreadable(const QString& section, const QString& key, const QString& kind) const;
+    // Everything the store holds, as one text, to see that reads changed nothing: on Linux
+    // the store directory's entries with their sizes and the file's text.
     QString dump() const;
 
 private:
