@@ -9,7 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QRandomGenerator>
 
 struct StoreRoom::Data {
     TempConfig config;
@@ -74,14 +76,28 @@ void StoreRoom::remove() const
 
 namespace {
 
-// The lines of a file that hold a value that cannot be read, by kind.
-const QHash<QString, QByteArray>& unreadableLines()
+// 300 bytes of noise on one line, the same in every run.
+QByteArray garbage()
 {
-    static const QHash<QString, QByteArray> lines {
-        { QStringLiteral("unterminated quoted string"), "=\"unterminated" },
+    QRandomGenerator random(12);
+    QByteArray bytes;
+    while (bytes.size() < 300) {
+        const char c = char(random.bounded(256));
+        if (c != '\n')
+            bytes += c;
+    }
+    return bytes;
+}
+
+// The lines of a file that hold a value that cannot be read, by kind, the usual one first.
+const QList<QPair<QString, QByteArray>>& unreadableLines()
+{
+    static const QList<QPair<QString, QByteArray>> lines {
+        { QStringLiteral("unterminated quoted string"), "=\"/usr/bin/true 12" },
         { QStringLiteral("unknown escape"), "=\"bad \\q escape\"" },
-        { QStringLiteral("invalid utf-8"), "=\xC3\x28" },
+        { QStringLiteral("invalid utf-8"), "=\"ab\xff\xfe\xc0\x80z\"" },
         { QStringLiteral("text after the closing quote"), "=\"7\" 8" },
+        { QStringLiteral("garbage"), '=' + garbage() },
     };
     return lines;
 }
@@ -90,16 +106,21 @@ const QHash<QString, QByteArray>& unreadableLines()
 
 QStringList StoreRoom::unreadableKinds()
 {
-    QStringList kinds = unreadableLines().keys();
-    kinds.sort();
+    QStringList kinds;
+    for (const auto& [kind, line] : unreadableLines())
+        kinds << kind;
     return kinds;
 }
 
 void StoreRoom::putUnreadable(const QString& section, const QString& key, const QString& kind) const
 {
-    Q_ASSERT(unreadableLines().contains(kind));
+    const qsizetype index = unreadableKinds().indexOf(kind);
+    Q_ASSERT(index >= 0);
+    // The store writes the value's line where it belongs, then the line gets its broken text.
+    const QByteArray placeholder = "=\"solvane-unreadable-placeholder\"";
+    write(section, key, QString::fromLatin1(placeholder.sliced(2).chopped(1)));
     QByteArray text = m_data->config.readStore();
-    text += '[' + section.toUtf8() + "]\n" + key.toUtf8() + unreadableLines().value(kind) + '\n';
+    text.replace(placeholder, unreadableLines().at(index).second);
     m_data->config.writeStore(text);
 }
 

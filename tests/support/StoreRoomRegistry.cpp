@@ -4,7 +4,7 @@
 #include "StoreRoom.h"
 
 #include <QCoreApplication>
-#include <QHash>
+#include <QList>
 #include <QStringList>
 #include <windows.h>
 
@@ -137,19 +137,20 @@ void StoreRoom::remove() const
 namespace {
 
 struct RawValue {
+    QString kind;
     DWORD type;
     QByteArray data;
 };
 
-// Values of the registry types other than the two texts, by kind.
-const QHash<QString, RawValue>& unreadableValues()
+// Values of the registry types other than the two texts, the usual one first.
+const QList<RawValue>& unreadableValues()
 {
-    static const QHash<QString, RawValue> values {
-        { QStringLiteral("REG_DWORD"), { REG_DWORD, QByteArray("\x07\0\0\0", 4) } },
-        { QStringLiteral("REG_QWORD"), { REG_QWORD, QByteArray(8, '\0') } },
-        { QStringLiteral("REG_BINARY"), { REG_BINARY, QByteArray("7\0", 2) } },
-        { QStringLiteral("REG_MULTI_SZ"), { REG_MULTI_SZ, QByteArray("7\0\0\0\0\0", 6) } },
-        { QStringLiteral("REG_NONE"), { REG_NONE, QByteArray() } },
+    static const QList<RawValue> values {
+        { QStringLiteral("REG_DWORD"), REG_DWORD, QByteArray("\x07\0\0\0", 4) },
+        { QStringLiteral("REG_QWORD"), REG_QWORD, QByteArray(8, '\0') },
+        { QStringLiteral("REG_BINARY"), REG_BINARY, QByteArray("7\0", 2) },
+        { QStringLiteral("REG_MULTI_SZ"), REG_MULTI_SZ, QByteArray("7\0\0\0\0\0", 6) },
+        { QStringLiteral("REG_NONE"), REG_NONE, QByteArray() },
     };
     return values;
 }
@@ -158,15 +159,17 @@ const QHash<QString, RawValue>& unreadableValues()
 
 QStringList StoreRoom::unreadableKinds()
 {
-    QStringList kinds = unreadableValues().keys();
-    kinds.sort();
+    QStringList kinds;
+    for (const RawValue& value : unreadableValues())
+        kinds << value.kind;
     return kinds;
 }
 
 void StoreRoom::putUnreadable(const QString& section, const QString& key, const QString& kind) const
 {
-    Q_ASSERT(unreadableValues().contains(kind));
-    const RawValue value = unreadableValues().value(kind);
+    const qsizetype index = unreadableKinds().indexOf(kind);
+    Q_ASSERT(index >= 0);
+    const RawValue& value = unreadableValues().at(index);
     HKEY sectionKey = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, wide(m_data->name + QLatin1Char('\\') + section).c_str(), 0,
             nullptr, 0, KEY_SET_VALUE, nullptr, &sectionKey, nullptr)
