@@ -5,8 +5,6 @@
 
 #include "TempConfig.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -127,16 +125,7 @@ void StoreRoom::putUnreadable(const QString& section, const QString& key, const 
 QString StoreRoom::dump() const
 {
     // A lock or a temporary file left behind by a read shows too.
-    QStringList entries;
-    const QString dir = m_data->config.dir();
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        entries << QDir(dir).relativeFilePath(it.filePath()) + QLatin1Char(' ')
-                + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());
-    }
-    entries.sort();
+    const QStringList entries = TempConfig::listing(m_data->config.dir());
     return entries.join(QLatin1Char('\n')) + QLatin1Char('\n')
         + QString::fromUtf8(m_data->config.readStore());
 }

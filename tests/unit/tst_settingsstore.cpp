@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -48,21 +47,6 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Every file and directory below the directory, hidden ones included, with its size.
-QStringList listing(const QString& dir)
-{
-    QStringList entries;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        entries << QDir(dir).relativeFilePath(it.filePath()) + QLatin1Char(' ')
-                + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());
-    }
-    entries.sort();
-    return entries;
 }
 
 QStringList names(const QString& dir)
@@ -392,9 +376,9 @@ void TestSettingsStore::constructionFailsSilently()
 {
     writeBytes(m_tc->dir() + QLatin1String("/plain"), "not a directory");
     m_tc->pointAt(m_tc->dir() + QLatin1String("/plain/config"));
-    const QStringList before = listing(m_tc->dir());
+    const QStringList before = TempConfig::listing(m_tc->dir());
     const TRegIniFile store(StoreName);
-    QCOMPARE(listing(m_tc->dir()), before);
+    QCOMPARE(TempConfig::listing(m_tc->dir()), before);
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("d")),
         QStringLiteral("d"));
 }
@@ -549,11 +533,11 @@ void TestSettingsStore::readsCreateNoDirectory()
     m_tc->pointAt(configHome);
     const TRegIniFile store(StoreName);
     QVERIFY(QDir(configHome).removeRecursively());
-    const QStringList before = listing(m_tc->dir());
+    const QStringList before = TempConfig::listing(m_tc->dir());
     QCOMPARE(store.ReadString(QStringLiteral("MainForm"), QStringLiteral("top"), QStringLiteral("d")),
         QStringLiteral("d"));
     QCOMPARE(store.ReadInteger(QStringLiteral("OptionsForm"), QStringLiteral("left"), 7), 7);
-    QCOMPARE(listing(m_tc->dir()), before);
+    QCOMPARE(TempConfig::listing(m_tc->dir()), before);
 }
 
 void TestSettingsStore::handEditedFileKeepsEveryOtherByte_data()
@@ -1130,7 +1114,7 @@ void TestSettingsStore::newSectionWithoutDirectory()
         writeBytes(base, "a regular file");
     }
     m_tc->pointAt(base + QLatin1String("/config"));
-    const QStringList before = listing(m_tc->dir());
+    const QStringList before = TempConfig::listing(m_tc->dir());
 
     TRegIniFile store(StoreName);
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("d")),
@@ -1141,7 +1125,7 @@ void TestSettingsStore::newSectionWithoutDirectory()
         QStringLiteral("Failed to create key Options"));
     QCOMPARE(storeErrorOf([&] { store.WriteInteger(QStringLiteral("Mainform"), QStringLiteral("Left"), 1); }),
         QStringLiteral("Failed to create key Mainform"));
-    QCOMPARE(listing(m_tc->dir()), before);
+    QCOMPARE(TempConfig::listing(m_tc->dir()), before);
 }
 
 void TestSettingsStore::concurrentWritersLoseNothing()
