@@ -11,6 +11,7 @@
 // writes it (a temporary file, fsync, rename, fsync of the directory).
 // Before the reads the store is left alone for a few seconds, as it is at a launch.
 //   bench_store [ROUNDS]   (default 200)
+#include "platform/linux/StoreFileFaults.h"
 #include "platform/store/RegIniFile.h"
 
 #include <algorithm>

@@ -108,6 +108,9 @@ WINDOWS_PACKAGES+=(ninja-build)
 WINDOWS_PACKAGES+=(icoutils)
 # The language check runs Wine in a German locale (the same package as the tests' below).
 WINDOWS_PACKAGES+=(locales-all)
+# The window tests' fonts under Wine, Wine's MS Sans Serif among them (only recommended by
+# libwine; 1 MB installed).
+WINDOWS_PACKAGES+=(fonts-wine)
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
 BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3 valgrind)

@@ -297,7 +297,10 @@ step_test() {
     ON_CLEANUP=stop_test_wine
     start_xvfb
     # Qt's test log goes to the debugger's channel where no console is attached: to stderr here.
-    prepare_prefix "$BUILD/wine-tests" QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1
+    # Qt's offscreen platform on Windows reads its fonts from one directory only (it ships
+    # none): Wine's own, with the MS Sans Serif of the windows' forms, for the window tests.
+    prepare_prefix "$BUILD/wine-tests" QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1 \
+        'QT_QPA_FONTDIR=Z:\usr\share\wine\fonts'
     (cd "$BUILD" && ctest --output-on-failure --timeout 300 </dev/null) || status=$?
     wineserver -k || true
     if [ $status -eq 0 ]; then

@@ -4,7 +4,6 @@
 #include "platform/store/RegIniFile.h"
 
 #include "platform/Errors.h"
-#include "platform/text/WholeNumber.h"
 
 #include <string>
 #include <vector>
@@ -82,29 +81,18 @@ std::optional<QString> TRegIniFile::readValue(const QString& section, const QStr
         return std::nullopt;
     // REG_EXPAND_SZ is read as it stands: nothing in it is expanded.
     if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw StoreError(QStringLiteral("Invalid data type for '%1'").arg(key));
+        throw invalidDataType(key);
     qsizetype length = qsizetype(data.size() / sizeof(wchar_t));
-    const auto* characters = reinterpret_cast<const char16_t*>(data.data());
+    const auto* characters = reinterpret_cast<const QChar*>(data.data());
     // The terminating zero is not part of the text; a value written without one is kept whole.
-    if (length > 0 && characters[length - 1] == 0)
+    if (length > 0 && characters[length - 1].isNull())
         --length;
-    return QString::fromUtf16(characters, length);
+    // Taken as it stands: QString::fromUtf16 would drop a byte order mark at its start.
+    return QString(characters, length);
 }
 
 // The registry key is read as it is, whatever it holds.
 void TRegIniFile::checkReadable() const { }
-
-QString TRegIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
-{
-    return readValue(section, key).value_or(defaultValue);
-}
-
-qint32 TRegIniFile::ReadInteger(const QString& section, const QString& key, qint32 defaultValue) const
-{
-    if (const auto text = readValue(section, key))
-        return parseWholeNumber(*text).value_or(defaultValue);
-    return defaultValue;
-}
 
 void TRegIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
@@ -112,16 +100,11 @@ void TRegIniFile::WriteString(const QString& section, const QString& key, const 
     if (RegCreateKeyExW(HKEY_CURRENT_USER, sectionPath(m_fileName, section).c_str(), 0, nullptr,
             REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, sectionKey.out(), nullptr)
         != ERROR_SUCCESS)
-        throw StoreError(QStringLiteral("Failed to create key %1").arg(section));
+        throw failedToCreateKey(section);
     const std::wstring data = wide(value);
     const DWORD bytes = DWORD((data.size() + 1) * sizeof(wchar_t));
     if (RegSetValueExW(sectionKey.get(), wide(key).c_str(), 0, REG_SZ,
             reinterpret_cast<const BYTE*>(data.c_str()), bytes)
         != ERROR_SUCCESS)
-        throw StoreError(QStringLiteral("Failed to set data for '%1'").arg(key));
-}
-
-void TRegIniFile::WriteInteger(const QString& section, const QString& key, qint32 value)
-{
-    WriteString(section, key, QString::number(value));
+        throw failedToSetData(key);
 }

@@ -15,6 +15,7 @@
 // show that the checks can fail).
 
 #include "platform/Errors.h"
+#include "platform/linux/StoreFileFaults.h"
 #include "platform/store/IniText.h"
 #include "platform/store/RegIniFile.h"
 

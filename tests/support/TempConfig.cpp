@@ -3,6 +3,8 @@
 
 #include "TempConfig.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 TempConfig::TempConfig()
@@ -35,4 +37,18 @@ void TempConfig::writeStore(const QByteArray& bytes) const
     QFile file(storePath());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+QStringList TempConfig::listing(const QString& dir)
+{
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << QDir(dir).relativeFilePath(it.filePath()) + QLatin1Char(' ')
+                + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());
+    }
+    entries.sort();
+    return entries;
 }

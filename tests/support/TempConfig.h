@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "ScopedEnvironment.h"
@@ -25,6 +26,10 @@ public:
 
     QByteArray readStore() const;
     void writeStore(const QByteArray& bytes) const;
+
+    // Every file and directory below the directory, hidden ones included, with its size
+    // (-1 for a directory), sorted.
+    static QStringList listing(const QString& dir);
 
 private:
     QTemporaryDir m_dir;

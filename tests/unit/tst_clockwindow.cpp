@@ -3,7 +3,7 @@
 
 #include "support/RecordingPlatform.h"
 #include "support/StoredLayout.h"
-#include "support/TempConfig.h"
+#include "support/StoreRoom.h"
 
 #include "app/Unit1.h"
 #include "platform/Application.h"
@@ -17,6 +17,7 @@
 #include <optional>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -25,7 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
-// The clock window on a store prepared through its file, with an injected clock and
+// The clock window on a store prepared through the store's own interface, with an injected clock and
 // recorders in place of the shell and the error report.
 class TestClockWindow : public QObject {
     Q_OBJECT
@@ -71,7 +72,7 @@ private:
     static int runApplication();
     void setClock(const QTime& time);
 
-    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<StoreRoom> m_room;
     std::unique_ptr<ScopedRecordingPlatform> m_platform;
     // The font and width of the Time field, measured once.
     std::optional<std::pair<QFont, int>> m_timeField;
@@ -79,8 +80,7 @@ private:
 
 void TestClockWindow::init()
 {
-    m_config = std::make_unique<TempConfig>();
-    QVERIFY(m_config->isValid());
+    m_room = std::make_unique<StoreRoom>(SettingsTable::StoreName);
     m_platform = std::make_unique<ScopedRecordingPlatform>();
     setClock(QTime(12, 0, 0));
 }
@@ -88,7 +88,7 @@ void TestClockWindow::init()
 void TestClockWindow::cleanup()
 {
     m_platform.reset();
-    m_config.reset();
+    m_room.reset();
 }
 
 std::unique_ptr<TForm1> TestClockWindow::createWindow()
@@ -121,7 +121,7 @@ void TestClockWindow::builtInPicturesWithoutASkin()
     // A skin directory without bitmaps: the window keeps its own pictures and icon.
     QTemporaryDir emptySkin;
     QVERIFY(emptySkin.isValid());
-    m_config->writeStore("[Options]\nskindir=\"" + QFile::encodeName(emptySkin.path()) + "\"\n");
+    m_room->write(QStringLiteral("Options"), QStringLiteral("skindir"), emptySkin.path());
     auto form = createWindow();
     auto own = [](const char* file) {
         return QImage(QStringLiteral(":/images/") + QLatin1String(file))
@@ -166,12 +166,25 @@ void TestClockWindow::layout()
     // strip and the background picture) no two overlap.
     const QList<StoredControl> stored = storedLayout(QStringLiteral("Unit1.ui"));
     QVERIFY2(stored.size() > 10, "resources/Unit1.ui unread: is SOLVANE_SOURCE_DIR set?");
+#ifdef Q_OS_WIN
+    // Wine's MS Sans Serif is not Windows' own: its texts are of other widths than those
+    // the stored layout was made with, so a heading centred over its field keeps its centre
+    // there, not its corner.
+    const QHash<QString, QWidget*> centredOver { { QStringLiteral("Label1"), form->Time },
+        { QStringLiteral("Label2"), form->Start }, { QStringLiteral("Label4"), form->Prog } };
+#else
+    const QHash<QString, QWidget*> centredOver;
+#endif
     QList<QWidget*> foreground;
     for (const StoredControl& control : stored.mid(1)) {
         QWidget* widget = form->findChild<QWidget*>(control.name);
         QVERIFY2(widget && widget->parentWidget() == form.get(), qPrintable(control.name));
         const auto* label = qobject_cast<LabelControl*>(widget);
-        if (label && label->autoSize())
+        if (QWidget* field = centredOver.value(control.name)) {
+            QVERIFY2(qAbs(widget->geometry().center().x() - field->geometry().center().x()) <= 1,
+                qPrintable(control.name));
+            QCOMPARE(widget->y(), control.geometry.y());
+        } else if (label && label->autoSize())
             QVERIFY2(widget->pos() == control.geometry.topLeft(), qPrintable(control.name));
         else
             QVERIFY2(widget->geometry() == control.geometry, qPrintable(control.name));
@@ -216,36 +229,35 @@ void TestClockWindow::layout()
 
 void TestClockWindow::startUpFromStore_data()
 {
-    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<QStringList>("store");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("prog");
 
-    QTest::newRow("fresh store") << QByteArray() << "07:00"
+    QTest::newRow("fresh store") << QStringList() << "07:00"
                                  << "Click to set up program ";
-    QTest::newRow("7 and 5") << QByteArray("[Options]\nhour=\"7\"\nmin=\"5\"\n") << "07:05"
+    QTest::newRow("7 and 5") << QStringList { "Options/hour=7", "Options/min=5" } << "07:05"
                              << "Click to set up program ";
-    QTest::newRow("empty hour") << QByteArray("[Options]\nhour=\"\"\nmin=\"00\"\n") << ":00"
+    QTest::newRow("empty hour") << QStringList { "Options/hour=", "Options/min=00" } << ":00"
                                 << "Click to set up program ";
-    QTest::newRow("hour 123 kept") << QByteArray("[Options]\nhour=\"123\"\n") << "123:00"
+    QTest::newRow("hour 123 kept") << QStringList { "Options/hour=123" } << "123:00"
                                    << "Click to set up program ";
-    QTest::newRow("program line") << QByteArray("[Options]\nfile=\"notepad.exe\"\nparams=\"a.txt\"\n")
+    QTest::newRow("program line") << QStringList { "Options/file=notepad.exe", "Options/params=a.txt" }
                                   << "07:00"
                                   << "notepad.exe a.txt";
-    QTest::newRow("empty file is not the default") << QByteArray("[Options]\nfile=\"\"\n") << "07:00"
+    QTest::newRow("empty file is not the default") << QStringList { "Options/file=" } << "07:00"
                                                    << " ";
     QTest::newRow("names in other letter case")
-        << QByteArray("[OPTIONS]\nHOUR=\"9\"\nMin=\"45\"\n") << "09:45"
+        << QStringList { "OPTIONS/HOUR=9", "OPTIONS/Min=45" } << "09:45"
         << "Click to set up program ";
 }
 
 void TestClockWindow::startUpFromStore()
 {
-    QFETCH(QByteArray, store);
+    QFETCH(QStringList, store);
     QFETCH(QString, start);
     QFETCH(QString, prog);
-    if (!store.isNull())
-        m_config->writeStore(store);
-    const QByteArray before = m_config->readStore();
+    m_room->write(store);
+    const QString before = m_room->dump();
 
     auto form = createWindow();
     QCOMPARE(form->Start->text(), start);
@@ -255,53 +267,55 @@ void TestClockWindow::startUpFromStore()
     QCOMPARE(form->Start->fontColor(), QColor(0, 255, 0));
     QCOMPARE(form->Start->color(), QColor(0, 0, 0));
     QVERIFY((*m_platform)->errors.isEmpty());
-    // Start-up writes nothing; a fresh store leaves only the empty file behind.
-    QCOMPARE(m_config->readStore(), before);
-    QVERIFY(QFile::exists(m_config->storePath()));
+    // Start-up writes nothing; a fresh store leaves only the empty store behind.
+    if (store.isEmpty())
+        QVERIFY(m_room->names().isEmpty());
+    else
+        QCOMPARE(m_room->dump(), before);
+    QVERIFY(m_room->exists());
 }
 
 void TestClockWindow::startUpPosition_data()
 {
-    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<QStringList>("store");
     QTest::addColumn<QPoint>("position");
-    QTest::newRow("nothing stored") << QByteArray() << QPoint(0, 0);
+    QTest::newRow("nothing stored") << QStringList() << QPoint(0, 0);
     QTest::newRow("top 300 left 500")
-        << QByteArray("[MainForm]\ntop=\"300\"\nleft=\"500\"\n") << QPoint(500, 300);
+        << QStringList { "MainForm/top=300", "MainForm/left=500" } << QPoint(500, 300);
     QTest::newRow("as the close picture writes it")
-        << QByteArray("[Mainform]\nLeft=\"40\"\nTop=\"60\"\n") << QPoint(40, 60);
+        << QStringList { "Mainform/Left=40", "Mainform/Top=60" } << QPoint(40, 60);
     QTest::newRow("off the screen, used unchanged")
-        << QByteArray("[MainForm]\ntop=\"-5000\"\nleft=\"90000\"\n") << QPoint(90000, -5000);
-    QTest::newRow("not numbers") << QByteArray("[MainForm]\ntop=\"7 \"\nleft=\"abc\"\n") << QPoint(0, 0);
+        << QStringList { "MainForm/top=-5000", "MainForm/left=90000" } << QPoint(90000, -5000);
+    QTest::newRow("not numbers") << QStringList { "MainForm/top=7 ", "MainForm/left=abc" } << QPoint(0, 0);
 }
 
 void TestClockWindow::startUpPosition()
 {
-    QFETCH(QByteArray, store);
+    QFETCH(QStringList, store);
     QFETCH(QPoint, position);
-    if (!store.isNull())
-        m_config->writeStore(store);
+    m_room->write(store);
     auto form = createWindow();
     QCOMPARE(form->pos(), position);
 }
 
 void TestClockWindow::startUpGoesOnAfterAnError_data()
 {
-    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<QStringList>("store");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("prog");
-    QTest::newRow("bad colour name") << QByteArray("[Options]\nTextColor=\"Lemon\"\nhour=\"8\"\n")
+    QTest::newRow("bad colour name") << QStringList { "Options/TextColor=Lemon", "Options/hour=8" }
                                      << "'clLemon' is not a valid integer value"
                                      << "Click to set up program ";
-    QTest::newRow("unreadable file value") << QByteArray("[Options]\nfile=\"broken\nhour=\"8\"\n")
-                                           << "Invalid data type for 'file'" << QString();
+    QTest::newRow("unreadable file value")
+        << QStringList { "Options/file", "Options/hour=8" } << "Invalid data type for 'file'" << QString();
 }
 
 void TestClockWindow::startUpGoesOnAfterAnError()
 {
-    QFETCH(QByteArray, store);
+    QFETCH(QStringList, store);
     QFETCH(QString, error);
     QFETCH(QString, prog);
-    m_config->writeStore(store);
+    m_room->write(store);
     auto form = createWindow();
     QCOMPARE((*m_platform)->errors, QStringList { error });
     QCOMPARE(form->Prog->text(), prog);
@@ -323,8 +337,14 @@ void TestClockWindow::tickShowsTheTime()
     auto form = createWindow();
     setClock(QTime(9, 8, 7));
     tick(*form);
+#ifdef Q_OS_WIN
+    // On Windows the separator is the user's regional setting, which main() cannot set.
+    const QChar stop = systemTimeSeparator();
+#else
     // The locale main() sets separates with a full stop.
-    QCOMPARE(form->Time->text(), QStringLiteral("09.08.07"));
+    const QChar stop = u'.';
+#endif
+    QCOMPARE(form->Time->text(), formatClockText(QTime(9, 8, 7), stop));
     QCOMPARE(ClockHour, QStringLiteral("09"));
     QCOMPARE(ClockMinute, QStringLiteral("08"));
     QVERIFY(form->Timer1->isActive());
@@ -332,7 +352,7 @@ void TestClockWindow::tickShowsTheTime()
     // The ticker drives the tick.
     setClock(QTime(9, 8, 8));
     (*m_platform)->ticker->tick();
-    QCOMPARE(form->Time->text(), QStringLiteral("09.08.08"));
+    QCOMPARE(form->Time->text(), formatClockText(QTime(9, 8, 8), stop));
 }
 
 void TestClockWindow::timeSeparatorOfEveryLocale_data()
@@ -451,7 +471,7 @@ void TestClockWindow::badStartTimeIsReportedOnce()
 
 void TestClockWindow::launchReadsTheStoreAtTheMatch()
 {
-    m_config->writeStore("[Options]\nhour=\"7\"\nmin=\"30\"\nfile=\"old\"\n");
+    m_room->write(QStringList { "Options/hour=7", "Options/min=30", "Options/file=old" });
     auto form = createWindow();
     QCOMPARE(form->Prog->text(), QStringLiteral("old "));
     // Stored after start-up, as the Options dialog does: the launch uses what is stored then.
@@ -499,10 +519,8 @@ void TestClockWindow::secondBeforeTheMinutePreparesTheLaunch()
     QFETCH(QString, minute);
     QFETCH(QDateTime, clock);
     QFETCH(QDateTime, at);
-    m_config->writeStore(QStringLiteral("[Options]\nhour=\"%1\"\nmin=\"%2\"\nfile=\"/usr/bin/recorder\"\n"
-                                        "params=\"a b\"\ndir=\"/tmp/work dir\"\n")
-                             .arg(hour, minute)
-                             .toUtf8());
+    m_room->write({ "Options/hour=" + hour, "Options/min=" + minute, "Options/file=/usr/bin/recorder",
+        "Options/params=a b", "Options/dir=/tmp/work dir" });
     auto form = createWindow();
     (*m_platform)->now = clock;
     tick(*form);
@@ -528,7 +546,7 @@ void TestClockWindow::secondBeforeTheMinutePreparesTheLaunch()
 
 void TestClockWindow::preparedLaunchIsDroppedByAChange()
 {
-    m_config->writeStore("[Options]\nhour=\"7\"\nmin=\"30\"\n");
+    m_room->write(QStringList { "Options/hour=7", "Options/min=30" });
     auto form = createWindow();
     form->show();
     setClock(QTime(7, 29, 59));
@@ -548,7 +566,7 @@ void TestClockWindow::preparedLaunchIsDroppedByAChange()
 
 void TestClockWindow::unreadableProgramLineIsReportedOnce()
 {
-    m_config->writeStore("[Options]\nhour=\"7\"\nmin=\"30\"\ndir=\"bad\\qescape\"\n");
+    m_room->write(QStringList { "Options/hour=7", "Options/min=30", "Options/dir" });
     auto form = createWindow();
     for (int second = 0; second < 3; ++second) {
         setClock(QTime(7, 30, second));
@@ -597,7 +615,8 @@ void TestClockWindow::closeEndsTheApplication()
 void TestClockWindow::launchUnderAStartUpErrorBox()
 {
     // The tick goes on under the error box of a failed start-up step, and may fire the launch then.
-    m_config->writeStore("[Options]\nTextColor=\"Lemon\"\nhour=\"7\"\nmin=\"0\"\nfile=\"/bin/prog\"\n");
+    m_room->write(QStringList {
+        "Options/TextColor=Lemon", "Options/hour=7", "Options/min=0", "Options/file=/bin/prog" });
     setClock(QTime(7, 0, 30));
     (*m_platform)->onReport = [](const QString&) { Form1->handleTick(); };
     auto form = createWindow();
@@ -612,7 +631,7 @@ void TestClockWindow::tickBeforeTheStartTimeIsReadReportsNothing()
 {
     // The error box of the program line's step comes before the start time is read.
     // A new window's start time is empty until it is read.
-    m_config->writeStore("[Options]\nfile=\"broken\nhour=\"9\"\n");
+    m_room->write(QStringList { "Options/file", "Options/hour=9" });
     (*m_platform)->onReport = [](const QString&) { Form1->handleTick(); };
     auto form = createWindow();
     QCOMPARE((*m_platform)->errors, QStringList { "Invalid data type for 'file'" });
@@ -695,10 +714,13 @@ void TestClockWindow::launchUnderTheTickErrorBox()
 {
     // At the start minute the program line cannot be read; the user mends the file while
     // the box is open, and the next tick launches.
-    const QByteArray mended = "[Options]\nhour=\"7\"\nmin=\"30\"\nfile=\"/bin/prog\"\ndir=\"/tmp\"\n";
-    m_config->writeStore("[Options]\nhour=\"7\"\nmin=\"30\"\nfile=\"/bin/prog\"\ndir=\"bad\\qescape\"\n");
+
+    m_room->write(
+        QStringList { "Options/hour=7", "Options/min=30", "Options/file=/bin/prog", "Options/dir" });
     (*m_platform)->reportHoldMsecs = 3000;
-    (*m_platform)->onReport = [&](const QString&) { m_config->writeStore(mended); };
+    (*m_platform)->onReport = [&](const QString&) {
+        m_room->write(QStringLiteral("Options"), QStringLiteral("dir"), QStringLiteral("/tmp"));
+    };
     setClock(QTime(7, 29, 59, 990));
     (*m_platform)->startClock();
     auto form = createWindow();

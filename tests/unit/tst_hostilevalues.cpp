@@ -2,21 +2,22 @@
 // SPDX-FileCopyrightText: The Solvane developers
 
 #include "support/RecordingPlatform.h"
-#include "support/TempConfig.h"
+#include "support/StoreRoom.h"
 
 #include "app/Unit1.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
 #include "platform/store/RegIniFile.h"
 #include "platform/widgets/LabelControl.h"
+#include "settings/Settings.h"
 
 #include <memory>
-#include <QRandomGenerator>
 #include <QTest>
 
-// Every key of the store holding a hostile value: garbage bytes, a 1 MiB text, invalid
-// UTF-8, control characters, an unterminated quote. The clock window starts, reports
-// each problem at most once, goes on ticking, and rewrites nothing.
+// Every key of the store holding a hostile value: a 1 MiB text, control characters, and
+// each kind of value the store cannot read as a text (in the file garbage bytes, invalid
+// UTF-8, an unterminated quote ...; in the registry values of other types). The clock
+// window starts, reports each problem at most once, goes on ticking, and rewrites nothing.
 class TestHostileValues : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -28,7 +29,7 @@ private Q_SLOTS:
     void optionsDialogOpensAndCloses();
 
 private:
-    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<StoreRoom> m_room;
     std::unique_ptr<ScopedRecordingPlatform> m_platform;
 };
 
@@ -58,72 +59,59 @@ const Key Keys[] = {
     { "OptionsForm", "left", false },
 };
 
-QByteArray garbage()
-{
-    QRandomGenerator random(12);
-    QByteArray bytes;
-    while (bytes.size() < 300) {
-        const char c = char(random.bounded(256));
-        if (c != '\n')
-            bytes += c;
-    }
-    return bytes;
-}
-
 struct Hostile {
-    const char* name;
-    QByteArray raw; // what follows "=" on the key's line
-    bool unreadable; // the store cannot read it as text
+    QString name;
+    QString text; // a value the store reads as this text
+    QString unreadable; // or a kind of value it cannot read (StoreRoom::unreadableKinds())
 };
 
 QList<Hostile> hostileValues()
 {
-    QByteArray big(1024 * 1024, 'x');
+    QString big(1024 * 1024, QLatin1Char('x'));
     for (qsizetype i = 0; i < big.size(); i += 7)
-        big[i] = char('A' + i % 26);
-    return {
-        { "garbage", garbage(), true },
-        { "1 MiB text", '"' + big + '"', false },
-        { "invalid UTF-8", "\"ab\xff\xfe\xc0\x80z\"", true },
-        { "control characters", "\"\x01\x02\x1b[31m\x7f\x08\\x07\\t\"", false },
-        { "unterminated quote", "\"/usr/bin/true 12", true },
+        big[i] = QLatin1Char(char('A' + i % 26));
+    QList<Hostile> values {
+        { QStringLiteral("1 MiB text"), big, QString() },
+        { QStringLiteral("control characters"), QStringLiteral("\x01\x02\x1b[31m\x7f\x08\x07\t"), QString() },
     };
+    for (const QString& kind : StoreRoom::unreadableKinds())
+        values.append({ kind, QString(), kind });
+    return values;
 }
 
-// A store with every key set to an ordinary value but one.
-QByteArray storeWith(const Key& hostileKey, const QByteArray& raw)
+// Puts every key of the store, each an ordinary value but one.
+void prepareStore(const StoreRoom& room, const Key& hostileKey, const Hostile& hostile)
 {
-    const QList<QPair<QByteArray, QByteArray>> ordinary = {
-        { "file", "\"/nonexistent/program\"" },
-        { "params", "\"a b\"" },
-        { "dir", "\"/\"" },
-        { "hour", "\"23\"" },
-        { "min", "\"59\"" },
-        { "TextColor", "\"Lime\"" },
-        { "BackColor", "\"Black\"" },
-        { "skindir", "\"/nonexistent/skin\"" },
-    };
-    QByteArray out = "; hand-kept\r\n[Options]\r\n";
-    auto value = [&](const char* section, const QByteArray& key, const QByteArray& plain) {
-        const bool hostile = qstrcmp(hostileKey.section, section) == 0 && key == hostileKey.name;
-        out += key + '=' + (hostile ? raw : plain) + "\r\n";
+    const QList<QPair<QString, QString>> ordinary = {
+        { "file", "/nonexistent/program" },
+        { "params", "a b" },
+        { "dir", "/" },
+        { "hour", "23" },
+        { "min", "59" },
+        { "TextColor", "Lime" },
+        { "BackColor", "Black" },
+        { "skindir", "/nonexistent/skin" },
     };
     for (const auto& [key, plain] : ordinary)
-        value("Options", key, plain);
-    for (const char* section : { "MainForm", "OptionsForm" }) {
-        out += QByteArray("[") + section + "]\r\n";
-        value(section, "top", "\"10\"");
-        value(section, "left", "\"20\"");
+        room.write(QStringLiteral("Options"), key, plain);
+    for (const QString& section : { QStringLiteral("MainForm"), QStringLiteral("OptionsForm") }) {
+        room.write(section, QStringLiteral("top"), QStringLiteral("10"));
+        room.write(section, QStringLiteral("left"), QStringLiteral("20"));
     }
-    return out;
+    // Last, so that no write copies a large value again.
+    const QString section = QLatin1String(hostileKey.section);
+    const QString key = QLatin1String(hostileKey.name);
+    if (hostile.unreadable.isEmpty())
+        room.write(section, key, hostile.text);
+    else
+        room.putUnreadable(section, key, hostile.unreadable);
 }
 
 }
 
 void TestHostileValues::init()
 {
-    m_config = std::make_unique<TempConfig>();
-    QVERIFY(m_config->isValid());
+    m_room = std::make_unique<StoreRoom>(SettingsTable::StoreName);
     m_platform = std::make_unique<ScopedRecordingPlatform>();
     (*m_platform)->now = QDateTime(QDate(2026, 12, 18), QTime(12, 0, 0));
 }
@@ -131,27 +119,28 @@ void TestHostileValues::init()
 void TestHostileValues::cleanup()
 {
     m_platform.reset();
-    m_config.reset();
+    m_room.reset();
 }
 
 void TestHostileValues::clockWindowSurvives_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<QByteArray>("raw");
-    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<int>("hostile");
+    const QList<Hostile> values = hostileValues();
     for (int k = 0; k < int(std::size(Keys)); ++k) {
-        for (const Hostile& h : hostileValues())
-            QTest::addRow("%s %s, %s", Keys[k].section, Keys[k].name, h.name) << k << h.raw << h.unreadable;
+        for (int h = 0; h < values.size(); ++h)
+            QTest::addRow("%s %s, %s", Keys[k].section, Keys[k].name, qPrintable(values[h].name)) << k << h;
     }
 }
 
 void TestHostileValues::clockWindowSurvives()
 {
     QFETCH(int, key);
-    QFETCH(QByteArray, raw);
-    QFETCH(bool, unreadable);
-    const QByteArray store = storeWith(Keys[key], raw);
-    m_config->writeStore(store);
+    QFETCH(int, hostile);
+    const Hostile value = hostileValues().at(hostile);
+    const bool unreadable = !value.unreadable.isEmpty();
+    prepareStore(*m_room, Keys[key], value);
+    const QString store = m_room->dump();
 
     auto form = std::make_unique<TForm1>();
     form->show();
@@ -178,7 +167,7 @@ void TestHostileValues::clockWindowSurvives()
     // Nothing that the user did not change is rewritten, not even at the window's end.
     form->close();
     form.reset();
-    QCOMPARE(m_config->readStore(), store);
+    QCOMPARE(m_room->dump(), store);
 }
 
 void TestHostileValues::optionsDialogOpensAndCloses_data()
@@ -191,11 +180,9 @@ void TestHostileValues::optionsDialogOpensAndCloses_data()
 void TestHostileValues::optionsDialogOpensAndCloses()
 {
     QFETCH(int, key);
-    QFETCH(QByteArray, raw);
-    const QByteArray store = storeWith(Keys[key], raw);
-    m_config->writeStore(store);
-    const qsizetype mainForm = store.indexOf("[MainForm]");
-    const QByteArray mainFormLines = store.mid(mainForm, store.indexOf("[OptionsForm]") - mainForm);
+    QFETCH(int, hostile);
+    prepareStore(*m_room, Keys[key], hostileValues().at(hostile));
+    const QStringList names = m_room->names();
 
     auto form1 = std::make_unique<TForm1>();
     auto form4 = std::make_unique<TForm4>(form1->optionsTargets());
@@ -227,10 +214,14 @@ void TestHostileValues::optionsDialogOpensAndCloses()
     QCOMPARE(QSet<QString>(moments[0].begin(), moments[0].end()).size(), moments[0].size());
     for (const QStringList& errors : moments.mid(1))
         QCOMPARE(QSet<QString>(errors.begin(), errors.end()).size(), errors.size());
-    // What the dialog wrote reads back; the clock window's position is kept byte for byte.
-    const QByteArray after = m_config->readStore();
-    QVERIFY(after.contains(mainFormLines));
-    const TRegIniFile reread(QStringLiteral("quorvel.ini"));
+    // What the dialog wrote reads back; the clock window's position is kept as it was, and
+    // every name in the spelling it had.
+    if (QLatin1String(Keys[key].section) != QLatin1String("MainForm")) {
+        QCOMPARE(m_room->read(QStringLiteral("MainForm"), QStringLiteral("top")), QStringLiteral("10"));
+        QCOMPARE(m_room->read(QStringLiteral("MainForm"), QStringLiteral("left")), QStringLiteral("20"));
+    }
+    QCOMPARE(m_room->names(), names);
+    const TRegIniFile reread(m_room->name());
     for (const char* name : { "file", "params", "dir", "hour", "min", "TextColor", "BackColor", "skindir" })
         reread.ReadString(QStringLiteral("Options"), QLatin1String(name), QString());
     form4.reset();

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: The Solvane developers
 
 #include "support/RecordingPlatform.h"
-#include "support/TempConfig.h"
+#include "support/StoreRoom.h"
 
 #include "about/AboutBox.h"
 #include "app/Unit1.h"
@@ -61,7 +61,7 @@ private:
     void showDialog();
     QString storedValue(const QString& key) const;
 
-    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<StoreRoom> m_room;
     std::unique_ptr<ScopedRecordingPlatform> m_platform;
     std::unique_ptr<TForm1> m_form1;
     std::unique_ptr<TForm4> m_form4;
@@ -69,8 +69,7 @@ private:
 
 void TestKeyboard::init()
 {
-    m_config = std::make_unique<TempConfig>();
-    QVERIFY(m_config->isValid());
+    m_room = std::make_unique<StoreRoom>(SettingsTable::StoreName);
     m_platform = std::make_unique<ScopedRecordingPlatform>();
     (*m_platform)->now = QDateTime(QDate(2026, 12, 18), QTime(12, 0, 0));
     createWindows();
@@ -81,7 +80,7 @@ void TestKeyboard::cleanup()
     m_form4.reset();
     m_form1.reset();
     m_platform.reset();
-    m_config.reset();
+    m_room.reset();
 }
 
 void TestKeyboard::createWindows()
@@ -99,8 +98,7 @@ void TestKeyboard::showDialog()
 
 QString TestKeyboard::storedValue(const QString& key) const
 {
-    const TRegIniFile store(SettingsTable::StoreName);
-    return store.ReadString(QStringLiteral("Options"), key, QStringLiteral("<missing>"));
+    return m_room->read(QStringLiteral("Options"), key, QStringLiteral("<missing>"));
 }
 
 void TestKeyboard::dialogStartsOnTheTree()

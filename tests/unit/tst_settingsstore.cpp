@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Solvane developers
 
+// What only the file store has: the file's place, bytes and lines, its parse kept while
+// the file is unchanged, its lock, permissions and faults. The rest of its contract, which
+// the registry store keeps as well, is tst_storecontract's.
 #include "platform/Errors.h"
+#include "platform/linux/StoreFileFaults.h"
 #include "platform/store/RegIniFile.h"
 
 #include "support/ScopedEnvironment.h"
+#include "support/StoreTexts.h"
 #include "support/TempConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,21 +47,6 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Every file and directory below the directory, hidden ones included, with its size.
-QStringList listing(const QString& dir)
-{
-    QStringList entries;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        entries << QDir(dir).relativeFilePath(it.filePath()) + QLatin1Char(' ')
-                + QString::number(it.fileInfo().isDir() ? -1 : it.fileInfo().size());
-    }
-    entries.sort();
-    return entries;
 }
 
 QStringList names(const QString& dir)
@@ -315,23 +304,18 @@ private Q_SLOTS:
     void fileLocation();
     void withoutHomeTheUserDatabaseKnowsTheHome_data();
     void withoutHomeTheUserDatabaseKnowsTheHome();
-    void namesIgnoreLetterCase_data();
-    void namesIgnoreLetterCase();
-    void emptyIsNotMissing_data();
-    void emptyIsNotMissing();
-    void readsCreateNothing_data();
-    void readsCreateNothing();
-    void readInteger_data();
-    void readInteger();
-    void writeIntegerStoresDecimalText_data();
-    void writeIntegerStoresDecimalText();
-    void textsReadBackExactly_data();
-    void textsReadBackExactly();
+    void writtenLines_data();
+    void writtenLines();
+    void valuesStayOnOneLine_data();
+    void valuesStayOnOneLine();
+    void emptyValueLinesAreNotMissing_data();
+    void emptyValueLinesAreNotMissing();
+    void readsCreateNoDirectory();
     void handEditedFileKeepsEveryOtherByte_data();
     void handEditedFileKeepsEveryOtherByte();
-    void unreadableValueRaises_data();
-    void unreadableValueRaises();
-    void nothingIsCached();
+    void unreadableLineSpoilsNoOther_data();
+    void unreadableLineSpoilsNoOther();
+    void handEditAfterOwnWriteIsSeen();
     void parsedOnceWhileTheFileIsUnchanged_data();
     void parsedOnceWhileTheFileIsUnchanged();
     void ownWritesAreNotParsedAgain();
@@ -392,9 +376,9 @@ void TestSettingsStore::constructionFailsSilently()
 {
     writeBytes(m_tc->dir() + QLatin1String("/plain"), "not a directory");
     m_tc->pointAt(m_tc->dir() + QLatin1String("/plain/config"));
-    const QStringList before = listing(m_tc->dir());
+    const QStringList before = TempConfig::listing(m_tc->dir());
     const TRegIniFile store(StoreName);
-    QCOMPARE(listing(m_tc->dir()), before);
+    QCOMPARE(TempConfig::listing(m_tc->dir()), before);
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("d")),
         QStringLiteral("d"));
 }
@@ -458,56 +442,57 @@ void TestSettingsStore::withoutHomeTheUserDatabaseKnowsTheHome()
     QCOMPARE(QString::fromLocal8Bit(child->readAllStandardOutput()), expected);
 }
 
-void TestSettingsStore::namesIgnoreLetterCase_data()
+// The lines a write leaves in the file: one quoted value a line, the names in the spelling
+// first written. (What the values read back as is the store contract's.)
+void TestSettingsStore::writtenLines_data()
 {
-    QTest::addColumn<QString>("writeSection");
-    QTest::addColumn<QString>("writeKey");
-    QTest::addColumn<QString>("readSection");
-    QTest::addColumn<QString>("readKey");
-    QTest::newRow("Mainform Left") << "Mainform"
-                                   << "Left"
-                                   << "MainForm"
-                                   << "left";
-    QTest::newRow("Mainform Top") << "Mainform"
-                                  << "Top"
-                                  << "MainForm"
-                                  << "top";
-    QTest::newRow("Optionsform Left") << "Optionsform"
-                                      << "Left"
-                                      << "OptionsForm"
-                                      << "left";
-    QTest::newRow("Optionsform Top") << "Optionsform"
-                                     << "Top"
-                                     << "OptionsForm"
-                                     << "top";
-    QTest::newRow("MainForm top") << "MainForm"
-                                  << "top"
-                                  << "Mainform"
-                                  << "Top";
-    QTest::newRow("non-ascii") << "Fenster"
-                               << "Größe"
-                               << "FENSTER"
-                               << "GRÖßE";
+    QTest::addColumn<QStringList>("writes"); // "section/key=value", in order
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("one value") << QStringList { "Options/file=/bin/true" }
+                               << QByteArray("[Options]\nfile=\"/bin/true\"\n");
+    QTest::newRow("an integer's decimal text") << QStringList { "Optionsform/Left=-2147483648" }
+                                               << QByteArray("[Optionsform]\nLeft=\"-2147483648\"\n");
+    QTest::newRow("names in another letter case") << QStringList { "Mainform/Top=321", "MainForm/top=-654" }
+                                                  << QByteArray("[Mainform]\nTop=\"-654\"\n");
+    QTest::newRow("non-ascii names") << QStringList { "Fenster/Größe=1", "FENSTER/GRÖßE=2" }
+                                     << QByteArray("[Fenster]\nGröße=\"2\"\n");
+    QTest::newRow("two sections") << QStringList { "Options/hour=7", "MainForm/left=3",
+        "options/min=30" } << QByteArray("[Options]\nhour=\"7\"\nmin=\"30\"\n[MainForm]\nleft=\"3\"\n");
 }
 
-void TestSettingsStore::namesIgnoreLetterCase()
+void TestSettingsStore::writtenLines()
 {
-    QFETCH(QString, writeSection);
-    QFETCH(QString, writeKey);
-    QFETCH(QString, readSection);
-    QFETCH(QString, readKey);
+    QFETCH(QStringList, writes);
+    QFETCH(QByteArray, expected);
     TRegIniFile store(StoreName);
-    store.WriteInteger(writeSection, writeKey, 321);
-    QCOMPARE(store.ReadInteger(readSection, readKey, 0), 321);
-    QCOMPARE(store.ReadString(readSection, readKey, QString()), QStringLiteral("321"));
-
-    // Written again in the other spelling: one section, one value, the first spelling kept.
-    store.WriteInteger(readSection, readKey, -654);
-    QCOMPARE(store.ReadInteger(writeSection, writeKey, 0), -654);
-    QCOMPARE(m_tc->readStore(), '[' + writeSection.toUtf8() + "]\n" + writeKey.toUtf8() + "=\"-654\"\n");
+    for (const QString& write : writes) {
+        const QString name = write.section(QLatin1Char('='), 0, 0);
+        store.WriteString(name.section(QLatin1Char('/'), 0, 0), name.section(QLatin1Char('/'), 1),
+            write.section(QLatin1Char('='), 1));
+    }
+    QCOMPARE(m_tc->readStore(), expected);
 }
 
-void TestSettingsStore::emptyIsNotMissing_data()
+void TestSettingsStore::valuesStayOnOneLine_data()
+{
+    addTextsAStoreKeeps();
+}
+
+void TestSettingsStore::valuesStayOnOneLine()
+{
+    QFETCH(QString, value);
+    TRegIniFile store(StoreName);
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("before"), QStringLiteral("b"));
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), value);
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("after"), QStringLiteral("a"));
+    store.WriteString(QStringLiteral("MainForm"), QStringLiteral("file"), QStringLiteral("m"));
+    // One line per value: nothing of the text escaped into lines of its own.
+    QCOMPARE(m_tc->readStore().count('\n'), 6);
+    QCOMPARE(TRegIniFile(StoreName).ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
+        value);
+}
+
+void TestSettingsStore::emptyValueLinesAreNotMissing_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("section");
@@ -528,7 +513,7 @@ void TestSettingsStore::emptyIsNotMissing_data()
                                 << "file" << false;
 }
 
-void TestSettingsStore::emptyIsNotMissing()
+void TestSettingsStore::emptyValueLinesAreNotMissing()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, section);
@@ -541,128 +526,18 @@ void TestSettingsStore::emptyIsNotMissing()
     QCOMPARE(store.ReadInteger(section, key, 13), 13);
 }
 
-void TestSettingsStore::readsCreateNothing_data()
+// The directory removed below an open store: reads make neither it nor the file again.
+void TestSettingsStore::readsCreateNoDirectory()
 {
-    QTest::addColumn<QString>("situation");
-    QTest::newRow("fresh store") << "fresh";
-    QTest::newRow("file with other sections") << "content";
-    QTest::newRow("file removed after construction") << "no file";
-    QTest::newRow("directory removed after construction") << "no directory";
-}
-
-void TestSettingsStore::readsCreateNothing()
-{
-    QFETCH(QString, situation);
     const QString configHome = m_tc->dir() + QLatin1String("/config");
     m_tc->pointAt(configHome);
-    const QByteArray content("[Options]\r\nfile=\"x\"\r\n; end");
     const TRegIniFile store(StoreName);
-    if (situation == QLatin1String("content"))
-        writeBytes(store.fileName(), content);
-    else if (situation == QLatin1String("no file"))
-        QVERIFY(QFile::remove(store.fileName()));
-    else if (situation == QLatin1String("no directory"))
-        QVERIFY(QDir(configHome).removeRecursively());
-    const QStringList before = listing(m_tc->dir());
-    const QByteArray bytesBefore = readBytes(store.fileName());
-
+    QVERIFY(QDir(configHome).removeRecursively());
+    const QStringList before = TempConfig::listing(m_tc->dir());
     QCOMPARE(store.ReadString(QStringLiteral("MainForm"), QStringLiteral("top"), QStringLiteral("d")),
         QStringLiteral("d"));
     QCOMPARE(store.ReadInteger(QStringLiteral("OptionsForm"), QStringLiteral("left"), 7), 7);
-    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("params"), QStringLiteral("p")),
-        QStringLiteral("p"));
-
-    QCOMPARE(listing(m_tc->dir()), before);
-    QCOMPARE(readBytes(store.fileName()), bytesBefore);
-    QVERIFY(!QFileInfo::exists(store.fileName() + QLatin1String(".lock")));
-}
-
-void TestSettingsStore::readInteger_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("expected");
-    const int fallback = 13;
-    QTest::newRow("letters") << "abc" << fallback;
-    QTest::newRow("trailing blank") << "7 " << fallback;
-    QTest::newRow("lone minus") << "-" << fallback;
-    QTest::newRow("empty") << "" << fallback;
-    QTest::newRow("leading blanks") << "  42" << 42;
-    QTest::newRow("dollar hex") << "$78" << 120;
-    QTest::newRow("smallest") << "-2147483648" << int(-2147483647 - 1);
-    QTest::newRow("too large") << "2147483648" << fallback;
-    QTest::newRow("0x largest") << "0x7FFFFFFF" << 2147483647;
-    QTest::newRow("hex pattern") << "$FFFFFFFF" << -1;
-    QTest::newRow("zero") << "0" << 0;
-}
-
-void TestSettingsStore::readInteger()
-{
-    QFETCH(QString, text);
-    QFETCH(int, expected);
-    TRegIniFile store(StoreName);
-    store.WriteString(QStringLiteral("MainForm"), QStringLiteral("top"), text);
-    QCOMPARE(store.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("top"), 13), expected);
-}
-
-void TestSettingsStore::writeIntegerStoresDecimalText_data()
-{
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("negative") << -4 << "-4";
-    QTest::newRow("positive") << 240 << "240";
-    QTest::newRow("zero") << 0 << "0";
-    QTest::newRow("smallest") << int(-2147483647 - 1) << "-2147483648";
-    QTest::newRow("largest") << 2147483647 << "2147483647";
-}
-
-void TestSettingsStore::writeIntegerStoresDecimalText()
-{
-    QFETCH(int, value);
-    QFETCH(QString, text);
-    TRegIniFile store(StoreName);
-    store.WriteInteger(QStringLiteral("Optionsform"), QStringLiteral("Left"), value);
-    QCOMPARE(store.ReadString(QStringLiteral("OptionsForm"), QStringLiteral("left"), QString()), text);
-    QCOMPARE(store.ReadInteger(QStringLiteral("OptionsForm"), QStringLiteral("left"), 13), value);
-    QCOMPARE(m_tc->readStore(), "[Optionsform]\nLeft=\"" + text.toUtf8() + "\"\n");
-}
-
-void TestSettingsStore::textsReadBackExactly_data()
-{
-    QTest::addColumn<QString>("value");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("blanks around") << QStringLiteral("  a b  ");
-    QTest::newRow("only blanks") << QStringLiteral("   ");
-    QTest::newRow("quotes") << QStringLiteral("\"x\" \"");
-    QTest::newRow("ini syntax") << QStringLiteral("[Options]\nfile=\"y\"");
-    QTest::newRow("comment characters") << QStringLiteral("; # =");
-    QTest::newRow("windows path") << QStringLiteral("C:\\Program Files\\a.exe\\");
-    QTest::newRow("escape look-alikes") << QStringLiteral("\\x41\\n\\\"");
-    QTest::newRow("line endings") << QStringLiteral("a\nb\r\nc\r");
-    QTest::newRow("tabs") << QStringLiteral("\ta\t");
-    QTest::newRow("controls") << (QString(QChar(0)) + QChar(0x07) + QChar(0x1B) + QChar(0x7F) + QChar(0x85));
-    QTest::newRow("non-ascii") << QStringLiteral("Ärger, 日本語, \U0001F570");
-    QTest::newRow("byte order mark first") << (QString(QChar(0xFEFF)) + QStringLiteral("x"));
-}
-
-void TestSettingsStore::textsReadBackExactly()
-{
-    QFETCH(QString, value);
-    TRegIniFile store(StoreName);
-    store.WriteString(QStringLiteral("Options"), QStringLiteral("before"), QStringLiteral("b"));
-    store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), value);
-    store.WriteString(QStringLiteral("Options"), QStringLiteral("after"), QStringLiteral("a"));
-    store.WriteString(QStringLiteral("MainForm"), QStringLiteral("file"), QStringLiteral("m"));
-    const TRegIniFile reader(StoreName);
-    QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("default")),
-        value);
-    QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("before"), QString()),
-        QStringLiteral("b"));
-    QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("after"), QString()),
-        QStringLiteral("a"));
-    QCOMPARE(reader.ReadString(QStringLiteral("MainForm"), QStringLiteral("file"), QString()),
-        QStringLiteral("m"));
-    // One line per value: nothing of the text escaped into lines of its own.
-    QCOMPARE(m_tc->readStore().count('\n'), 6);
+    QCOMPARE(TempConfig::listing(m_tc->dir()), before);
 }
 
 void TestSettingsStore::handEditedFileKeepsEveryOtherByte_data()
@@ -734,7 +609,7 @@ void TestSettingsStore::handEditedFileKeepsEveryOtherByte()
     QCOMPARE(store.ReadInteger(QStringLiteral("Custom"), QStringLiteral("other"), 0), 1);
 }
 
-void TestSettingsStore::unreadableValueRaises_data()
+void TestSettingsStore::unreadableLineSpoilsNoOther_data()
 {
     QTest::addColumn<QString>("key");
     QTest::newRow("unterminated quoted string") << "file";
@@ -743,7 +618,9 @@ void TestSettingsStore::unreadableValueRaises_data()
     QTest::newRow("text after the closing quote") << "hour";
 }
 
-void TestSettingsStore::unreadableValueRaises()
+// Unreadable lines amid others, as a hand edit leaves them: each raises alone, the lines
+// around it read as written, and a write replaces that one line.
+void TestSettingsStore::unreadableLineSpoilsNoOther()
 {
     QFETCH(QString, key);
     const QByteArray content = "[Options]\n"
@@ -756,23 +633,19 @@ void TestSettingsStore::unreadableValueRaises()
     m_tc->writeStore(content);
     TRegIniFile store(StoreName);
     const QString section = QStringLiteral("Options");
-    const QString message = QStringLiteral("Invalid data type for '%1'").arg(key);
-    QCOMPARE(storeErrorOf([&] { store.ReadString(section, key, QStringLiteral("d")); }), message);
-    QCOMPARE(storeErrorOf([&] { store.ReadInteger(section, key, 0); }), message);
-    // Spelled otherwise, the name is the same value; the message names the key as asked for.
-    QCOMPARE(storeErrorOf([&] { store.ReadString(section.toUpper(), key.toUpper(), QString()); }),
-        QStringLiteral("Invalid data type for '%1'").arg(key.toUpper()));
+    QCOMPARE(storeErrorOf([&] { store.ReadString(section, key, QStringLiteral("d")); }),
+        QStringLiteral("Invalid data type for '%1'").arg(key));
     QCOMPARE(store.ReadInteger(section, QStringLiteral("min"), 0), 30);
     QCOMPARE(store.ReadString(section, QStringLiteral("TextColor"), QString()), QStringLiteral("Lime"));
     QCOMPARE(m_tc->readStore(), content);
 
-    // Writing the value replaces the unreadable line.
     store.WriteString(section, key, QStringLiteral("fixed"));
     QCOMPARE(store.ReadString(section, key, QString()), QStringLiteral("fixed"));
     QCOMPARE(m_tc->readStore().count('\n'), content.count('\n'));
 }
 
-void TestSettingsStore::nothingIsCached()
+// The text the store wrote itself is kept; the file written by hand after it is what reads see.
+void TestSettingsStore::handEditAfterOwnWriteIsSeen()
 {
     TRegIniFile first(StoreName);
     const TRegIniFile second(StoreName);
@@ -783,10 +656,6 @@ void TestSettingsStore::nothingIsCached()
     m_tc->writeStore("[OPTIONS]\nFILE=two\n");
     QCOMPARE(first.ReadString(options, file, QString()), QStringLiteral("two"));
     QCOMPARE(second.ReadString(options, file, QString()), QStringLiteral("two"));
-    QVERIFY(QFile::remove(m_tc->storePath()));
-    QCOMPARE(first.ReadString(options, file, QStringLiteral("gone")), QStringLiteral("gone"));
-    first.WriteString(options, file, QStringLiteral("three"));
-    QCOMPARE(second.ReadString(options, file, QString()), QStringLiteral("three"));
 }
 
 void TestSettingsStore::parsedOnceWhileTheFileIsUnchanged_data()
@@ -1245,7 +1114,7 @@ void TestSettingsStore::newSectionWithoutDirectory()
         writeBytes(base, "a regular file");
     }
     m_tc->pointAt(base + QLatin1String("/config"));
-    const QStringList before = listing(m_tc->dir());
+    const QStringList before = TempConfig::listing(m_tc->dir());
 
     TRegIniFile store(StoreName);
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("d")),
@@ -1256,7 +1125,7 @@ void TestSettingsStore::newSectionWithoutDirectory()
         QStringLiteral("Failed to create key Options"));
     QCOMPARE(storeErrorOf([&] { store.WriteInteger(QStringLiteral("Mainform"), QStringLiteral("Left"), 1); }),
         QStringLiteral("Failed to create key Mainform"));
-    QCOMPARE(listing(m_tc->dir()), before);
+    QCOMPARE(TempConfig::listing(m_tc->dir()), before);
 }
 
 void TestSettingsStore::concurrentWritersLoseNothing()

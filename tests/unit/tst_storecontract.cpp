@@ -2,12 +2,14 @@
 // SPDX-FileCopyrightText: The Solvane developers
 
 // The settings store's contract, held against the store of the system it is built for:
-// the file on Linux, the registry key on Windows. What the two must do alike is here;
-// what only one of them has (lines kept in a file, registry types) is in its own test.
+// the file on Linux, the registry key on Windows. Every case the two must pass alike is
+// here; what only one of them has (the file's bytes, lines, lock and faults; the registry's
+// types and limits) is in its own test (tst_settingsstore, tst_registrystore).
 #include "platform/Errors.h"
 #include "platform/store/RegIniFile.h"
 
 #include "support/StoreRoom.h"
+#include "support/StoreTexts.h"
 
 #include <memory>
 #include <QTest>
@@ -45,7 +47,9 @@ private Q_SLOTS:
     void writeIntegerStoresDecimalText();
     void textsReadBackExactly_data();
     void textsReadBackExactly();
+    void readsCreateNothing_data();
     void readsCreateNothing();
+    void unreadableValueRaises_data();
     void unreadableValueRaises();
     void nothingIsCached();
 
@@ -103,10 +107,10 @@ void TestStoreContract::namesIgnoreLetterCase()
     store.WriteInteger(writeSection, writeKey, 321);
     QCOMPARE(store.ReadInteger(readSection, readKey, 0), 321);
     QCOMPARE(store.ReadString(readSection, readKey, QString()), QStringLiteral("321"));
-    // Written again in the other spelling: the same value.
+    // Written again in the other spelling: one section, one value, the first spelling kept.
     store.WriteInteger(readSection, readKey, -654);
     QCOMPARE(store.ReadInteger(writeSection, writeKey, 0), -654);
-    QVERIFY(m_room->hasSection(readSection));
+    QCOMPARE(m_room->names(), (QStringList { writeSection, writeSection + QLatin1Char('/') + writeKey }));
 }
 
 void TestStoreContract::emptyIsNotMissing_data()
@@ -147,7 +151,9 @@ void TestStoreContract::readInteger_data()
     QTest::newRow("dollar hex") << "$78" << 120;
     QTest::newRow("smallest") << "-2147483648" << int(-2147483647 - 1);
     QTest::newRow("too large") << "2147483648" << fallback;
+    QTest::newRow("0x largest") << "0x7FFFFFFF" << 2147483647;
     QTest::newRow("hex pattern") << "$FFFFFFFF" << -1;
+    QTest::newRow("zero") << "0" << 0;
 }
 
 void TestStoreContract::readInteger()
@@ -165,6 +171,7 @@ void TestStoreContract::writeIntegerStoresDecimalText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("negative") << -4 << "-4";
     QTest::newRow("positive") << 240 << "240";
+    QTest::newRow("zero") << 0 << "0";
     QTest::newRow("smallest") << int(-2147483647 - 1) << "-2147483648";
     QTest::newRow("largest") << 2147483647 << "2147483647";
 }
@@ -181,16 +188,7 @@ void TestStoreContract::writeIntegerStoresDecimalText()
 
 void TestStoreContract::textsReadBackExactly_data()
 {
-    QTest::addColumn<QString>("value");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("blanks around") << QStringLiteral("  a b  ");
-    QTest::newRow("quotes") << QStringLiteral("\"x\" \"");
-    QTest::newRow("ini syntax") << QStringLiteral("[Options]\nfile=\"y\"");
-    QTest::newRow("windows path") << QStringLiteral("C:\\Program Files\\a.exe\\");
-    QTest::newRow("environment reference") << QStringLiteral("%SystemRoot%\\notepad.exe");
-    QTest::newRow("line endings") << QStringLiteral("a\nb\r\nc\r");
-    QTest::newRow("tabs") << QStringLiteral("\ta\t");
-    QTest::newRow("non-ascii") << QStringLiteral("Ärger, 日本語, \U0001F570");
+    addTextsAStoreKeeps();
 }
 
 void TestStoreContract::textsReadBackExactly()
@@ -199,20 +197,37 @@ void TestStoreContract::textsReadBackExactly()
     TRegIniFile store(m_room->name());
     store.WriteString(QStringLiteral("Options"), QStringLiteral("before"), QStringLiteral("b"));
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), value);
+    store.WriteString(QStringLiteral("Options"), QStringLiteral("after"), QStringLiteral("a"));
     store.WriteString(QStringLiteral("MainForm"), QStringLiteral("file"), QStringLiteral("m"));
     const TRegIniFile reader(m_room->name());
     QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("default")),
         value);
     QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("before"), QString()),
         QStringLiteral("b"));
+    QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("after"), QString()),
+        QStringLiteral("a"));
     QCOMPARE(reader.ReadString(QStringLiteral("MainForm"), QStringLiteral("file"), QString()),
         QStringLiteral("m"));
 }
 
+void TestStoreContract::readsCreateNothing_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("fresh store") << "fresh";
+    QTest::newRow("store with other sections") << "content";
+    QTest::newRow("store removed after construction") << "removed";
+}
+
 void TestStoreContract::readsCreateNothing()
 {
+    QFETCH(QString, situation);
     TRegIniFile store(m_room->name());
-    store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("x"));
+    if (situation == QLatin1String("content")) {
+        store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("x"));
+        store.WriteString(QStringLiteral("Custom"), QStringLiteral("top"), QStringLiteral("1"));
+    } else if (situation == QLatin1String("removed")) {
+        m_room->remove();
+    }
     const QString before = m_room->dump();
     QCOMPARE(store.ReadString(QStringLiteral("MainForm"), QStringLiteral("top"), QStringLiteral("d")),
         QStringLiteral("d"));
@@ -222,36 +237,60 @@ void TestStoreContract::readsCreateNothing()
     QCOMPARE(m_room->dump(), before);
     QVERIFY(!m_room->hasSection(QStringLiteral("MainForm")));
     QVERIFY(!m_room->hasSection(QStringLiteral("OptionsForm")));
+    QCOMPARE(m_room->exists(), situation != QLatin1String("removed"));
+}
+
+void TestStoreContract::unreadableValueRaises_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : StoreRoom::unreadableKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
 }
 
 void TestStoreContract::unreadableValueRaises()
 {
+    QFETCH(QString, kind);
     TRegIniFile store(m_room->name());
     store.WriteString(QStringLiteral("Options"), QStringLiteral("file"), QStringLiteral("kept"));
-    m_room->putUnreadable(QStringLiteral("Options"), QStringLiteral("hour"));
+    m_room->putUnreadable(QStringLiteral("Options"), QStringLiteral("hour"), kind);
+    const QString before = m_room->dump();
     const QString expected = QStringLiteral("Invalid data type for 'hour'");
     QCOMPARE(storeErrorOf([&] { store.ReadString("Options", "hour", "7"); }), expected);
     QCOMPARE(storeErrorOf([&] { store.ReadInteger("Options", "hour", 7); }), expected);
+    // Spelled otherwise, the name is the same value; the message names the key as asked for.
     QCOMPARE(storeErrorOf([&] { store.ReadString("options", "HOUR", "7"); }),
         QStringLiteral("Invalid data type for 'HOUR'"));
     QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
         QStringLiteral("kept"));
+    QCOMPARE(m_room->dump(), before);
     // Written again, the value is a text as any other.
     store.WriteString(QStringLiteral("Options"), QStringLiteral("hour"), QStringLiteral("9"));
     QCOMPARE(store.ReadInteger(QStringLiteral("Options"), QStringLiteral("hour"), 7), 9);
+    QCOMPARE(store.ReadString(QStringLiteral("Options"), QStringLiteral("file"), QString()),
+        QStringLiteral("kept"));
 }
 
+// Each object reads the store as it is now: what another wrote, and that it was removed.
 void TestStoreContract::nothingIsCached()
 {
-    const TRegIniFile reader(m_room->name());
-    QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("min"), QStringLiteral("d")),
-        QStringLiteral("d"));
+    TRegIniFile first(m_room->name());
+    const TRegIniFile second(m_room->name());
+    const QString options = QStringLiteral("Options");
+    const QString min = QStringLiteral("min");
+    QCOMPARE(second.ReadString(options, min, QStringLiteral("d")), QStringLiteral("d"));
+    first.WriteString(options, min, QStringLiteral("30"));
+    QCOMPARE(second.ReadString(options, min, QStringLiteral("d")), QStringLiteral("30"));
     {
-        TRegIniFile writer(m_room->name());
-        writer.WriteString(QStringLiteral("Options"), QStringLiteral("min"), QStringLiteral("30"));
+        TRegIniFile third(m_room->name());
+        third.WriteString(QStringLiteral("OPTIONS"), QStringLiteral("MIN"), QStringLiteral("45"));
     }
-    QCOMPARE(reader.ReadString(QStringLiteral("Options"), QStringLiteral("min"), QStringLiteral("d")),
-        QStringLiteral("30"));
+    QCOMPARE(first.ReadString(options, min, QStringLiteral("d")), QStringLiteral("45"));
+    QCOMPARE(second.ReadString(options, min, QStringLiteral("d")), QStringLiteral("45"));
+    m_room->remove();
+    QCOMPARE(first.ReadString(options, min, QStringLiteral("gone")), QStringLiteral("gone"));
+    QCOMPARE(second.ReadInteger(options, min, 7), 7);
+    first.WriteString(options, min, QStringLiteral("15"));
+    QCOMPARE(second.ReadString(options, min, QString()), QStringLiteral("15"));
 }
 
 QTEST_GUILESS_MAIN(TestStoreContract)

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: The Solvane developers
 
 // What only the registry store has: registry types, the stored form of a value, the
-// errors of the registry's limits. The rest of its contract is tst_storecontract's.
+// errors of the registry's limits. The rest of its contract is tst_storecontract's, the
+// values of the other registry types among its unreadable kinds (StoreRoomRegistry.cpp).
 #include "platform/Errors.h"
 #include "platform/store/RegIniFile.h"
 
@@ -59,8 +60,6 @@ private Q_SLOTS:
 
     void writesAZeroTerminatedText();
     void expandableTextIsReadUnexpanded();
-    void otherTypesRaise_data();
-    void otherTypesRaise();
     void textWithoutTerminatorIsKeptWhole();
     void refusedWritesRaise();
 
@@ -99,29 +98,6 @@ void TestRegistryStore::expandableTextIsReadUnexpanded()
     putRaw(*m_room, QStringLiteral("Options"), QStringLiteral("top"), REG_EXPAND_SZ,
         utf16z(QStringLiteral("$78")));
     QCOMPARE(store.ReadInteger(QStringLiteral("Options"), QStringLiteral("top"), 0), 120);
-}
-
-void TestRegistryStore::otherTypesRaise_data()
-{
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QByteArray>("data");
-    QTest::newRow("REG_DWORD") << int(REG_DWORD) << QByteArray("\x07\0\0\0", 4);
-    QTest::newRow("REG_QWORD") << int(REG_QWORD) << QByteArray(8, '\0');
-    QTest::newRow("REG_BINARY") << int(REG_BINARY) << QByteArray("7\0", 2);
-    QTest::newRow("REG_MULTI_SZ") << int(REG_MULTI_SZ) << (utf16z(QStringLiteral("7")) + QByteArray(2, '\0'));
-    QTest::newRow("REG_NONE") << int(REG_NONE) << QByteArray();
-}
-
-void TestRegistryStore::otherTypesRaise()
-{
-    QFETCH(int, type);
-    QFETCH(QByteArray, data);
-    putRaw(*m_room, QStringLiteral("MainForm"), QStringLiteral("top"), DWORD(type), data);
-    const TRegIniFile store(m_room->name());
-    QCOMPARE(storeErrorOf([&] { store.ReadInteger("Mainform", "Top", 0); }),
-        QStringLiteral("Invalid data type for 'Top'"));
-    QCOMPARE(storeErrorOf([&] { store.ReadString("MainForm", "top", "0"); }),
-        QStringLiteral("Invalid data type for 'top'"));
 }
 
 void TestRegistryStore::textWithoutTerminatorIsKeptWhole()
