@@ -327,9 +327,8 @@ sni_item_unregistered() { ! sni_items | grep -qxF "$ITEM"; }
 # Takes the panel window $1 as the one the icon shows in (PANEL_AREA, PANEL_X, PANEL_Y)
 # and waits until it is drawn without the icon (EMPTY_PANEL).
 watch_panel() {
-    local X Y WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    PANEL_AREA="${WIDTH}x$HEIGHT+$X+$Y" PANEL_X=$X PANEL_Y=$Y
+    PANEL_AREA=""
+    wait_for 30 panel_in_place "$1" || fail "the panel did not come to rest on the screen (last at $PANEL_AREA)"
     echo "panel at $PANEL_AREA"
     EMPTY_PANEL="$WORK/panel-empty.png"
     rm -f "$EMPTY_PANEL"
@@ -387,6 +386,15 @@ panel_change() {
     esac
 }
 # The panel without the icon, once it is drawn: two screenshots in a row alike there.
+# Whether the panel window $1 is on the screen, where it was at the last call: a panel
+# that slides in is first seen partly above the screen (mate-panel at y -11). Sets
+# PANEL_AREA, PANEL_X and PANEL_Y.
+panel_in_place() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW last="$PANEL_AREA"
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    PANEL_AREA="${WIDTH}x$HEIGHT+$X+$Y" PANEL_X=$X PANEL_Y=$Y
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ "$PANEL_AREA" = "$last" ]
+}
 panel_drawn() {
     import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
     [ -f "$EMPTY_PANEL" ] && [ -z "$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")" ] && return 0
