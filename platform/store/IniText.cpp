@@ -570,6 +570,28 @@ bool Parsed::changesNothing(const Change& change) const
         == change.splice->inserted;
 }
 
+namespace {
+
+// A change that would make the text read as UTF-16 (a NUL byte of its first line then in
+// one byte order's pattern, as when the line after it changes) is not made: the store
+// would no longer be read at all. Only the first 1024 bytes decide, so only a change
+// there is looked at.
+Parsed::Change unlessTurnedUtf16(QByteArrayView text, Parsed::Change change)
+{
+    constexpr qsizetype Decisive = 1024;
+    if (!change.splice || change.splice->at >= Decisive)
+        return change;
+    const Splice& splice = *change.splice;
+    QByteArray head = text.first(splice.at).toByteArray() + splice.inserted;
+    const QByteArrayView after = text.sliced(splice.at + splice.removed);
+    head += after.first(qMin(after.size(), qMax<qsizetype>(0, Decisive - head.size())));
+    if (IniText::isUtf16(head))
+        change.splice.reset();
+    return change;
+}
+
+}
+
 Parsed::Change Parsed::change(QStringView sectionName, QStringView key, QStringView value) const
 {
     Change change;
@@ -593,7 +615,7 @@ Parsed::Change Parsed::change(QStringView sectionName, QStringView key, QStringV
             ++valueStart;
         change.kind = Change::Kind::Value;
         change.splice = Splice { valueStart, line.end - valueStart, quoted };
-        return change;
+        return unlessTurnedUtf16(text, std::move(change));
     }
 
     if (!isWritableKeyName(key) || (!change.sectionFound && !isWritableSectionName(sectionName)))
@@ -627,7 +649,7 @@ Parsed::Change Parsed::change(QStringView sectionName, QStringView key, QStringV
             added += eol;
         change.splice = Splice { text.size(), 0, added };
     }
-    return change;
+    return unlessTurnedUtf16(text, std::move(change));
 }
 
 Edit Parsed::set(QStringView section, QStringView key, QStringView value) const

@@ -395,6 +395,12 @@ void TestIniText::setValueRefusesWhatCannotBeWritten_data()
     QTest::newRow("utf-16 big endian") << QByteArray("\xFE\xFF\0[\0S\0]", 8) << "S"
                                        << "k"
                                        << "v" << false;
+    // A first line with a NUL byte at an even place, read as UTF-8 while the line after
+    // it starts with one at an odd place: a key line added between them would make the
+    // file read as UTF-16, that is not at all.
+    const QByteArray nulHeader("[S\0]\n\0\n", 7);
+    QTest::newRow("would turn the text utf-16") << nulHeader << QString(QLatin1String("S\0", 2)) << "k"
+                                                << "v" << true;
 }
 
 void TestIniText::setValueRefusesWhatCannotBeWritten()
