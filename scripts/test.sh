@@ -54,8 +54,10 @@ cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVAN
 cmake --build "$SANITIZE_BUILD" --parallel "$(nproc)"
 cd "$SANITIZE_BUILD"
 # The end-to-end checks run one at a time there: the sanitized programs are slower, and
-# several windows' start-up waits at once are what made them miss.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -E '^e2e_' </dev/null
+# several windows' start-up waits at once are what made them miss. The checks of the tree
+# itself (structure_: format, layers, licences, the packages named) run no program of the
+# build and ran in the Linux suite already.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -E '^(e2e|structure)_' </dev/null
 ctest --output-on-failure --timeout 300 -R '^e2e_' </dev/null
 echo "Sanitizer suite: $((SECONDS - start)) s"
 
