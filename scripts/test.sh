@@ -48,9 +48,14 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null
 echo "Linux suite: $((SECONDS - start)) s"
 
 # The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# At -O1 with line tables only (-g1), the level the sanitizers' documentation advises:
+# every check of theirs is compiled in as before, their reports still name function, file
+# and line (inlined frames too), and the build takes 38 % less processor time than at
+# -O2 -g. The Linux suite runs the program as it is shipped, at -O2.
 start=$SECONDS
 SANITIZE_BUILD="${SOLVANE_SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
-cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANE_SANITIZE=ON >/dev/null
+cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANE_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$SANITIZE_BUILD" --parallel "$(nproc)"
 cd "$SANITIZE_BUILD"
 # The end-to-end checks run one at a time there: the sanitized programs are slower, and
