@@ -22,8 +22,8 @@ mkdir -p "$BUILD"
 # Linux suites leave unused, most of all while the sanitizer suite's end-to-end checks wait
 # on windows one at a time, and a check that wants the processor gets it at once. Its tests
 # under Wine run after the Linux suites. On 2 cores with an empty cache (Qt not built yet)
-# the whole run took 44 minutes: 21 the Linux suites, then 21 waiting for the Windows
-# build, 1 its tests. In a process group of its own (job control), to end it when this
+# the Linux suites took 29 minutes, Qt was built 13 minutes later (README.md). In a
+# process group of its own (job control), to end it when this
 # script ends; not in a session of its own, which the kernel's autogroups would give an
 # equal share of the processor whatever its priority.
 WINDOWS_LOG="$BUILD/windows-build.log"
@@ -48,14 +48,21 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null
 echo "Linux suite: $((SECONDS - start)) s"
 
 # The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# At -O1 with line tables only (-g1), the level the sanitizers' documentation advises:
+# every check of theirs is compiled in as before, their reports still name function, file
+# and line (inlined frames too), and the build takes 38 % less processor time than at
+# -O2 -g. The Linux suite runs the program as it is shipped, at -O2.
 start=$SECONDS
 SANITIZE_BUILD="${SOLVANE_SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
-cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANE_SANITIZE=ON >/dev/null
+cmake -S "$ROOT" -B "$SANITIZE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVANE_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$SANITIZE_BUILD" --parallel "$(nproc)"
 cd "$SANITIZE_BUILD"
 # The end-to-end checks run one at a time there: the sanitized programs are slower, and
-# several windows' start-up waits at once are what made them miss.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -E '^e2e_' </dev/null
+# several windows' start-up waits at once are what made them miss. The checks of the tree
+# itself (structure_: format, layers, licences, the packages named) run no program of the
+# build and ran in the Linux suite already.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 300 -E '^(e2e|structure)_' </dev/null
 ctest --output-on-failure --timeout 300 -R '^e2e_' </dev/null
 echo "Sanitizer suite: $((SECONDS - start)) s"
 
