@@ -338,13 +338,16 @@ std::optional<QString> unquote(QByteArrayView raw)
     return std::nullopt;
 }
 
+// How much of a text's start isUtf16 looks at.
+constexpr qsizetype Utf16DecidingBytes = 1024;
+
 bool isUtf16(QByteArrayView text)
 {
     if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF"))
         return true;
     // The first line, with the byte after its ending: an empty first line is "\n\0" in
     // little-endian UTF-16. A UTF-8 store has no NUL byte there.
-    const qsizetype limit = qMin<qsizetype>(text.size(), 1024);
+    const qsizetype limit = qMin<qsizetype>(text.size(), Utf16DecidingBytes);
     qsizetype end = 0;
     while (end < limit && !endsALine(text[end]))
         ++end;
@@ -574,17 +577,16 @@ namespace {
 
 // A change that would make the text read as UTF-16 (a NUL byte of its first line then in
 // one byte order's pattern, as when the line after it changes) is not made: the store
-// would no longer be read at all. Only the first 1024 bytes decide, so only a change
-// there is looked at.
+// would no longer be read at all. Only the text's start decides, so only a change there
+// is looked at.
 Parsed::Change unlessTurnedUtf16(QByteArrayView text, Parsed::Change change)
 {
-    constexpr qsizetype Decisive = 1024;
-    if (!change.splice || change.splice->at >= Decisive)
+    if (!change.splice || change.splice->at >= Utf16DecidingBytes)
         return change;
     const Splice& splice = *change.splice;
     QByteArray head = text.first(splice.at).toByteArray() + splice.inserted;
     const QByteArrayView after = text.sliced(splice.at + splice.removed);
-    head += after.first(qMin(after.size(), qMax<qsizetype>(0, Decisive - head.size())));
+    head += after.first(qMin(after.size(), qMax<qsizetype>(0, Utf16DecidingBytes - head.size())));
     if (IniText::isUtf16(head))
         change.splice.reset();
     return change;

@@ -385,7 +385,6 @@ panel_change() {
         ;;
     esac
 }
-# The panel without the icon, once it is drawn: two screenshots in a row alike there.
 # Whether the panel window $1 is on the screen, where it was at the last call: a panel
 # that slides in is first seen partly above the screen (mate-panel at y -11). Sets
 # PANEL_AREA, PANEL_X and PANEL_Y.
@@ -395,6 +394,7 @@ panel_in_place() {
     PANEL_AREA="${WIDTH}x$HEIGHT+$X+$Y" PANEL_X=$X PANEL_Y=$Y
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ "$PANEL_AREA" = "$last" ]
 }
+# The panel without the icon, once it is drawn: two screenshots in a row alike there.
 panel_drawn() {
     import -window root "$WORK/panel-now.png" 2>/dev/null || return 1
     [ -f "$EMPTY_PANEL" ] && [ -z "$(panel_change "$EMPTY_PANEL" "$WORK/panel-now.png")" ] && return 0
