@@ -5,7 +5,7 @@
 
 #include "about/AboutBox.h"
 #include "app/DragZone.h"
-#include "app/LaunchFailure.h"
+#include "platform/LaunchFailure.h"
 #include "app/LaunchWatchdog.h"
 #include "app/MissedMinute.h"
 #include "app/Tick.h"

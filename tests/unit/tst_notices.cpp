@@ -5,7 +5,7 @@
 #include "support/StderrCapture.h"
 #include "support/TempConfig.h"
 
-#include "app/LaunchFailure.h"
+#include "platform/LaunchFailure.h"
 #include "app/MissedMinute.h"
 #include "app/Unit1.h"
 #include "platform/text/Translations.h"

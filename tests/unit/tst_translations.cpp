@@ -6,7 +6,7 @@
 
 #include "about/AboutBox.h"
 #include "about/AboutPanel.h"
-#include "app/LaunchFailure.h"
+#include "platform/LaunchFailure.h"
 #include "app/Unit1.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
