@@ -323,7 +323,9 @@ link_hanging_share() {
 stop_hanging_share() {
     [ -n "$HANGFS_PID" ] || return 0
     kill -USR1 "$HANGFS_PID" 2>/dev/null || true
-    kill -TERM "$HANGFS_PID" 2>/dev/null || true
+    # It notices a TERM at its next request; one that does not end within 5 s is killed.
+    wait_for 5 bash -c "kill -TERM $HANGFS_PID 2>/dev/null; sleep 0.1; ! kill -0 $HANGFS_PID 2>/dev/null" \
+        || kill -KILL "$HANGFS_PID" 2>/dev/null || true
     wait "$HANGFS_PID" 2>/dev/null || true
     umount -l "$WORK/share" 2>/dev/null || true
     HANGFS_PID=
