@@ -5,7 +5,6 @@
 
 #include "about/AboutBox.h"
 #include "app/DragZone.h"
-#include "app/LaunchFailure.h"
 #include "app/LaunchWatchdog.h"
 #include "app/MissedMinute.h"
 #include "app/Tick.h"
@@ -15,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/image/BmpCheck.h"
+#include "platform/LaunchFailure.h"
 #include "platform/Platform.h"
 #include "platform/SecondTicker.h"
 #include "platform/text/TimeFormat.h"

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWaitCondition>
 #include <utility>
 
@@ -80,4 +81,48 @@ template <typename Work> auto awayFromGui(Work work) -> decltype(work())
         }
     }
     return std::move(*handover->result);
+}
+
+// Runs work on another thread as awayFromGui does, but waits for it msecs at most: its
+// result, or none when it has not come by then. Work that has not ended by then goes on
+// by itself and its result is dropped, so it must own everything it uses (capture by
+// value). Called from any thread; the application's thread runs the event loop meanwhile,
+// without user input.
+template <typename Work> auto awayWithin(int msecs, Work work) -> std::optional<decltype(work())>
+{
+    using Result = decltype(work());
+    struct Handover {
+        QMutex mutex;
+        QWaitCondition finished;
+        std::optional<Result> result;
+        QEventLoop* loop = nullptr;
+    };
+    const auto handover = std::make_shared<Handover>();
+    const QDeadlineTimer deadline(msecs, Qt::PreciseTimer);
+    awayThreads().start([handover, work = std::move(work)]() mutable {
+        Result result = work();
+        QMutexLocker lock(&handover->mutex);
+        handover->result.emplace(std::move(result));
+        if (handover->loop)
+            QMetaObject::invokeMethod(handover->loop, &QEventLoop::quit, Qt::QueuedConnection);
+        handover->finished.wakeAll();
+    });
+    QCoreApplication* application = QCoreApplication::instance();
+    const bool guiThread = application && QThread::currentThread() == application->thread();
+    QMutexLocker lock(&handover->mutex);
+    if (!handover->result)
+        handover->finished.wait(&handover->mutex, guiThread ? QDeadlineTimer(AwayWaitMsecs) : deadline);
+    if (!handover->result && guiThread && !deadline.hasExpired()) {
+        QEventLoop loop;
+        handover->loop = &loop;
+        QTimer::singleShot(deadline.remainingTime(), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        lock.unlock();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        lock.relock();
+        handover->loop = nullptr;
+        // The application may be ending, which returns exec at once.
+        if (!handover->result)
+            handover->finished.wait(&handover->mutex, deadline);
+    }
+    return handover->result ? std::optional<Result>(std::move(*handover->result)) : std::nullopt;
 }

@@ -35,6 +35,25 @@ std::unique_ptr<Platform> setPlatform(std::unique_ptr<Platform> replacement)
 FolderListing Platform::listFolder(const QString& directory, int msecs) const
 {
     Q_UNUSED(msecs);
+    return listFolderInPlace(directory);
+}
+
+std::optional<QList<FileContents>> Platform::readRegularFiles(
+    const QStringList& paths, qint64 maxBytes, int msecs) const
+{
+    Q_UNUSED(msecs);
+    return readFileRangesInPlace(paths, QList<QList<FileRange>>(paths.size(), { { 0, maxBytes } }));
+}
+
+std::optional<QList<FileContents>> Platform::readFileRanges(
+    const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const
+{
+    Q_UNUSED(msecs);
+    return readFileRangesInPlace(paths, ranges);
+}
+
+FolderListing Platform::listFolderInPlace(const QString& directory)
+{
     FolderListing listing;
     const QFileInfo folder(directory);
     if (!folder.isDir()) {
@@ -62,28 +81,13 @@ FolderListing Platform::listFolder(const QString& directory, int msecs) const
     return listing;
 }
 
-std::optional<QList<FileContents>> Platform::readRegularFiles(
-    const QStringList& paths, qint64 maxBytes, int msecs) const
+QList<FileContents> Platform::readFileRangesInPlace(
+    const QStringList& paths, const QList<QList<FileRange>>& ranges)
 {
-    Q_UNUSED(msecs);
-    QList<FileContents> files;
-    for (const QString& path : paths) {
-        QFile file(path);
-        // A pipe or a device would block or never end: only regular files are opened.
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-            break;
-        files.append({ file.read(maxBytes), file.size() });
-    }
-    return files;
-}
-
-std::optional<QList<FileContents>> Platform::readFileRanges(
-    const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const
-{
-    Q_UNUSED(msecs);
     QList<FileContents> files;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         QFile file(paths.at(i));
+        // A pipe or a device would block or never end: only regular files are opened.
         if (!QFileInfo(paths.at(i)).isFile() || !file.open(QIODevice::ReadOnly))
             break;
         FileContents contents { {}, file.size() };

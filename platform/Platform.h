@@ -145,8 +145,9 @@ public:
     virtual void withdrawNotification(quint32 id) = 0;
     // Called once the program has closed its windows: returns when every notification of
     // notify() that waits to be seen (resident) has been answered, running the event loop
-    // meanwhile, where only this process can show them. Where the desktop's service keeps
-    // them (the default), at once.
+    // meanwhile, where only this process can show them, and (where this process opens
+    // itself) once the opens under way are done, whose failure would be such a
+    // notification. Where the desktop's service keeps them (the default), at once.
     virtual void awaitNotificationsSeen() { }
 
     // The application's default error report: a modal box captioned with the title, showing
@@ -206,6 +207,12 @@ public:
     // after the other, fewer where a range runs past the file's end.
     virtual std::optional<QList<FileContents>> readFileRanges(
         const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const;
+
+protected:
+    // The defaults' reads, in place on the calling thread, however long they take.
+    static FolderListing listFolderInPlace(const QString& directory);
+    static QList<FileContents> readFileRangesInPlace(
+        const QStringList& paths, const QList<QList<FileRange>>& ranges);
 };
 
 // The one accessor through which the system reaches its platform.

@@ -111,6 +111,9 @@ WINDOWS_PACKAGES+=(locales-all)
 # The window tests' fonts under Wine, Wine's MS Sans Serif among them (only recommended by
 # libwine; 1 MB installed).
 WINDOWS_PACKAGES+=(fonts-wine)
+# The platform's checks of a share that does not answer mount the tests' FUSE file system
+# (built there from its one source file) as \\hang\share of Wine's prefix.
+WINDOWS_PACKAGES+=(fuse3 libfuse3-dev pkg-config)
 # What the benchmarks under bench/ need beyond the build: atd, xclock, an X server, the
 # DAMAGE extension's client library, a C compiler, Python for the figures.
 BENCH_PACKAGES=(at x11-apps xvfb xauth xdotool libx11-dev libxdamage-dev gcc python3 valgrind)

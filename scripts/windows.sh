@@ -284,8 +284,57 @@ prepare_prefix() {
     /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 }
 
-# Ends the tests' Wine programs before cleanup (scripts/x11-lib.sh) ends Xvfb.
+# A share that does not answer, for the platform's checks: hangfs (tests/support/hangfs)
+# as \\hang\share of the tests' prefix (Wine's dosdevices/unc), which answers once the file
+# $WORK/release is made and then shows $WORK/mirror, a folder "work". Without /dev/fuse or
+# the file system's library the checks are told of no share (they fail under CI).
+HANGFS_PID=
+SHARE_VARIABLES=()
+prepare_hanging_share() {
+    local fs="$BUILD/hangfs"
+    if [ ! -e /dev/fuse ] || ! cc -O1 -o "$fs" "$ROOT/tests/support/hangfs/hangfs.c" \
+        $(pkg-config --cflags --libs fuse3 2>/dev/null) -lpthread 2>"$WORK/hangfs-build.log"; then
+        echo "warning: no share that does not answer: no /dev/fuse or libfuse3 ($(head -c 300 "$WORK/hangfs-build.log"))" >&2
+        return 0
+    fi
+    mkdir -p "$WORK/share" "$WORK/mirror/work"
+    "$fs" "$WORK/share" "$WORK/mirror" 2>"$WORK/hangfs.log" &
+    HANGFS_PID=$!
+    if ! wait_for 10 grep -q mounted "$WORK/hangfs.log"; then
+        echo "warning: no share that does not answer: $(cat "$WORK/hangfs.log")" >&2
+        HANGFS_PID=
+        return 0
+    fi
+    # Told by the checks through a file, since a Windows program cannot signal hangfs.
+    (
+        while [ ! -e "$WORK/release" ] && kill -0 "$HANGFS_PID" 2>/dev/null; do sleep 0.1; done
+        kill -USR1 "$HANGFS_PID" 2>/dev/null || true
+    ) &
+    SHARE_VARIABLES=('SOLVANE_HANGING_SHARE=\\hang\share' "SOLVANE_SHARE_RELEASE=Z:${WORK//\//\\}\\release")
+}
+
+link_hanging_share() {
+    [ -n "$HANGFS_PID" ] || return 0
+    mkdir -p "$BUILD/wine-tests/dosdevices/unc/hang"
+    ln -sfn "$WORK/share" "$BUILD/wine-tests/dosdevices/unc/hang/share"
+}
+
+# Has the share answer, so that what waits on it ends, then unmounts it.
+stop_hanging_share() {
+    [ -n "$HANGFS_PID" ] || return 0
+    kill -USR1 "$HANGFS_PID" 2>/dev/null || true
+    # It notices a TERM at its next request; one that does not end within 5 s is killed.
+    wait_for 5 bash -c "kill -TERM $HANGFS_PID 2>/dev/null; sleep 0.1; ! kill -0 $HANGFS_PID 2>/dev/null" \
+        || kill -KILL "$HANGFS_PID" 2>/dev/null || true
+    wait "$HANGFS_PID" 2>/dev/null || true
+    umount -l "$WORK/share" 2>/dev/null || true
+    HANGFS_PID=
+}
+
+# Ends the tests' Wine programs and the share before cleanup (scripts/x11-lib.sh) ends
+# Xvfb and removes the work directory.
 stop_test_wine() {
+    stop_hanging_share
     WINEPREFIX="$BUILD/wine-tests" wineserver -k 2>/dev/null || true
 }
 
@@ -299,9 +348,12 @@ step_test() {
     # Qt's test log goes to the debugger's channel where no console is attached: to stderr here.
     # Qt's offscreen platform on Windows reads its fonts from one directory only (it ships
     # none): Wine's own, with the MS Sans Serif of the windows' forms, for the window tests.
+    prepare_hanging_share
     prepare_prefix "$BUILD/wine-tests" QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1 \
-        'QT_QPA_FONTDIR=Z:\usr\share\wine\fonts'
+        'QT_QPA_FONTDIR=Z:\usr\share\wine\fonts' "${SHARE_VARIABLES[@]}"
+    link_hanging_share
     (cd "$BUILD" && ctest --output-on-failure --timeout 300 </dev/null) || status=$?
+    stop_hanging_share
     wineserver -k || true
     if [ $status -eq 0 ]; then
         SOLVANE_WINDOWS_BUILD="$BUILD" bash "$ROOT/tests/windows/e2e_launch.sh" </dev/null || status=$?

@@ -3,11 +3,18 @@
 
 #include "platform/windows/WindowsPlatform.h"
 
+#include "platform/AwayFromGui.h"
+#include "platform/LaunchFailure.h"
 #include "platform/text/ErrorLine.h"
 #include "platform/windows/TrayBalloons.h"
 #include "platform/windows/WindowsSecondTicker.h"
 #include "platform/windows/WindowsSingleInstance.h"
+#include "platform/windows/WindowsWallClockAlarm.h"
 
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <objbase.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
@@ -30,6 +37,12 @@ SecondTicker* WindowsPlatform::createSecondTicker(QObject* parent)
     return new WindowsSecondTicker(parent);
 }
 
+std::unique_ptr<WallClockAlarm> WindowsPlatform::createWallClockAlarm(
+    std::function<void(WallClockAlarm::Wake)> onWake)
+{
+    return std::make_unique<WindowsWallClockAlarm>(std::move(onWake));
+}
+
 namespace {
 
 // The system window of a window once Qt has made it; none before (the desktop then owns).
@@ -42,6 +55,67 @@ HWND windowHandle(QWidget* window)
 void writeError(const QString& text)
 {
     writeErrorLine(QCoreApplication::applicationName() + QLatin1String(": ") + text);
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// What the end of the process waits for: the opens under way, which only this process
+// does, and the program's wait for its notifications to be seen, which only it shows.
+// Never destroyed: the forced end's thread may use it while the process ends.
+class ProcessEnd {
+public:
+    void openBegun()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_opens;
+    }
+    void openDone()
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_opens;
+        m_changed.notify_all();
+    }
+    void setAwaitingSeen(bool awaiting)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_awaitingSeen = awaiting;
+        m_changed.notify_all();
+    }
+    void waitForOpens()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_opens == 0; });
+    }
+    void waitUntilFree()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_opens == 0 && !m_awaitingSeen; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_opens = 0;
+    bool m_awaitingSeen = false;
+};
+
+ProcessEnd& processEnd()
+{
+    static ProcessEnd* const end = new ProcessEnd;
+    return *end;
+}
+
+DWORD WINAPI endProcessLater(void* msecs)
+{
+    Sleep(DWORD(reinterpret_cast<INT_PTR>(msecs)));
+    processEnd().waitUntilFree();
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 0);
+    return 0;
 }
 
 // The Windows error that a result of ShellExecute stands for; its own numbers up to 32 are
@@ -90,9 +164,45 @@ QString shellFailureText(qint64 result)
                            : QStringLiteral("error %1: %2").arg(QString::number(result), words);
 }
 
+namespace {
+
 // The shell's own open, with the texts as they are given: the file's default action, the
-// parameter text as the program's command line, the working directory. An empty file text
-// opens nothing (the shell would otherwise open the working directory in Explorer).
+// parameter text as the program's command line, the working directory. Returns why it
+// opened nothing; empty on success.
+QString openWithShell(
+    HWND owner, const QString& file, const QString& parameters, const QString& directory, int showCommand)
+{
+    // The shell's handlers of a file type may be COM objects, which want a single-threaded
+    // apartment; OLE1 DDE is not wanted.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const std::wstring wideFile = file.toStdWString();
+    const std::wstring wideParameters = parameters.toStdWString();
+    const std::wstring wideDirectory = directory.toStdWString();
+    // Looked at first, on this thread alone: Wine's shell makes the working directory the
+    // process's current one for the start, holding the process's lock of it meanwhile, so a
+    // share that does not answer there would hold every thread of Solvane.
+    if (!wideDirectory.empty())
+        GetFileAttributesW(wideDirectory.c_str());
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        owner, nullptr, wideFile.c_str(), wideParameters.c_str(), wideDirectory.c_str(), showCommand));
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    // Values up to 32 are the shell's errors.
+    return result > 32 ? QString()
+                       : QStringLiteral("the shell could not open it (%1)").arg(shellFailureText(result));
+}
+
+QString cannotOpen(const QString& file, const QString& failure)
+{
+    return QStringLiteral("cannot open \"%1\": %2").arg(file, failure);
+}
+
+}
+
+// An empty file text opens nothing (the shell would otherwise open the working directory
+// in Explorer). The open runs away from the caller, so that a file or working directory
+// on a share that does not answer holds neither the clock nor the launch watch; once the
+// caller has stopped waiting, the open tells a failure itself.
 QString WindowsPlatform::shellExecute(
     const QString& file, const QString& parameters, const QString& directory, int showCommand)
 {
@@ -100,17 +210,59 @@ QString WindowsPlatform::shellExecute(
         writeError(QStringLiteral("cannot open \"\": no file given"));
         return QStringLiteral("no file given");
     }
-    const std::wstring wideFile = file.toStdWString();
-    const std::wstring wideParameters = parameters.toStdWString();
-    const std::wstring wideDirectory = directory.toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(windowHandle(m_mainWindow), nullptr,
-        wideFile.c_str(), wideParameters.c_str(), wideDirectory.c_str(), showCommand));
-    // Values up to 32 are the shell's errors.
-    if (result > 32)
-        return QString();
-    const QString failure = QStringLiteral("the shell could not open it (%1)").arg(shellFailureText(result));
-    writeError(QStringLiteral("cannot open \"%1\": %2").arg(file, failure));
-    return failure;
+    struct Open {
+        std::mutex mutex;
+        bool answered = false;
+        bool abandoned = false;
+        QString failure;
+    };
+    const auto open = std::make_shared<Open>();
+    // An owner of another thread's would tie the shell's windows to a thread that may be
+    // held: from the launch watch the desktop owns them.
+    const HWND owner = onGuiThread() ? windowHandle(m_mainWindow) : nullptr;
+    processEnd().openBegun();
+    awayWithin(ShellAnswerMsecs, [open, owner, file, parameters, directory, showCommand] {
+        const QString failure = openWithShell(owner, file, parameters, directory, showCommand);
+        bool late = false;
+        {
+            const std::lock_guard lock(open->mutex);
+            open->answered = true;
+            open->failure = failure;
+            late = open->abandoned;
+        }
+        if (late && !failure.isEmpty()) {
+            writeError(cannotOpen(file, failure));
+            platform().notify(launchFailureNotification(file, parameters, failure));
+        }
+        processEnd().openDone();
+        return true;
+    });
+    const std::lock_guard lock(open->mutex);
+    if (open->answered) {
+        if (!open->failure.isEmpty())
+            writeError(cannotOpen(file, open->failure));
+        return open->failure;
+    }
+    open->abandoned = true;
+    const QString opened = directory.isEmpty() ? QStringLiteral("\"%1\"").arg(file)
+                                               : QStringLiteral("\"%1\" in \"%2\"").arg(file, directory);
+    writeError(QStringLiteral("%1: its file system does not answer yet; the program starts once it does")
+                   .arg(opened));
+    return QString();
+}
+
+void WindowsPlatform::endProcessAfter(int msecs)
+{
+    static std::atomic<bool> armed { false };
+    if (armed.exchange(true))
+        return;
+    // A thread of the system's own, which needs nothing of the C++ runtime at the end.
+    const HANDLE thread
+        = CreateThread(nullptr, 0, endProcessLater, reinterpret_cast<void*>(INT_PTR(msecs)), 0, nullptr);
+    if (thread)
+        CloseHandle(thread);
+    else
+        writeError(QStringLiteral("cannot prepare the end after the launch (error %1)").arg(GetLastError()));
 }
 
 TrayBalloons* WindowsPlatform::balloons()
@@ -157,13 +309,20 @@ void WindowsPlatform::withdrawNotification(quint32 id)
 
 void WindowsPlatform::awaitNotificationsSeen()
 {
+    processEnd().setAwaitingSeen(true);
+    // An open under way may yet fail, which is told as a notification.
+    awayFromGui([] {
+        processEnd().waitForOpens();
+        return true;
+    });
     QCoreApplication* application = QCoreApplication::instance();
-    if (!qobject_cast<QApplication*>(application))
-        return;
-    // What the launch watch's thread asked for last.
-    QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
-    if (m_balloons)
-        m_balloons->awaitSeen();
+    if (qobject_cast<QApplication*>(application)) {
+        // What the launch watch's thread and a late open asked for last.
+        QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
+        if (m_balloons)
+            m_balloons->awaitSeen();
+    }
+    processEnd().setAwaitingSeen(false);
 }
 
 // The shell's notification area, the one kind of tray there is.

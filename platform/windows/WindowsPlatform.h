@@ -21,6 +21,14 @@ public:
     std::unique_ptr<SingleInstance> createSingleInstance(const QString& store) override;
     void setMainWindow(QWidget* window) override;
     SecondTicker* createSecondTicker(QObject* parent) override;
+    std::unique_ptr<WallClockAlarm> createWallClockAlarm(
+        std::function<void(WallClockAlarm::Wake)> onWake) override;
+    // Not while an open is under way or the program, having closed its windows, waits
+    // for its notifications to be seen: the process then ends once they are done.
+    void endProcessAfter(int msecs) override;
+    // On a thread of its own, waited for ShellAnswerMsecs: a share that does not answer
+    // holds that thread only; the program is opened once it answers, and the process
+    // does not end before.
     QString shellExecute(
         const QString& file, const QString& parameters, const QString& directory, int showCommand) override;
     quint32 notify(const Notification& notification) override;
@@ -30,6 +38,16 @@ public:
     QString directoryText(const QString& directory) const override;
     QList<Drive> mountedDrives() const override;
     SystemTrays systemTrays() const override;
+    // On a thread of their own, waited for msecs; while a read of a share or drive has not
+    // answered, the next of that one is not tried.
+    FolderListing listFolder(const QString& directory, int msecs) const override;
+    std::optional<QList<FileContents>> readRegularFiles(
+        const QStringList& paths, qint64 maxBytes, int msecs) const override;
+    std::optional<QList<FileContents>> readFileRanges(
+        const QStringList& paths, const QList<QList<FileRange>>& ranges, int msecs) const override;
+
+    // How long shellExecute() waits for the shell's answer.
+    static constexpr int ShellAnswerMsecs = 1000;
 
     // The balloons shown so far (tests); made at the first use, on the GUI thread.
     TrayBalloons* balloons();
@@ -45,6 +63,9 @@ private:
 // The system's text for a Windows error code, in the user's language, without the line end;
 // empty for a code the system has no text for.
 QString systemErrorText(unsigned long code);
+
+// The share ("//server/share") or drive ("C:") a path lies on, in one letter case.
+QString volumeOf(const QString& path);
 
 // Why ShellExecuteW opened nothing, from its result (32 or less): the number and the
 // system's words for it, "error 2: The system cannot find the file specified.".

@@ -5,9 +5,9 @@
 #include "support/StderrCapture.h"
 #include "support/TempConfig.h"
 
-#include "app/LaunchFailure.h"
 #include "app/MissedMinute.h"
 #include "app/Unit1.h"
+#include "platform/LaunchFailure.h"
 #include "platform/text/Translations.h"
 #include "platform/widgets/LabelControl.h"
 #include "settings/Settings.h"

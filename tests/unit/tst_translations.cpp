@@ -6,10 +6,10 @@
 
 #include "about/AboutBox.h"
 #include "about/AboutPanel.h"
-#include "app/LaunchFailure.h"
 #include "app/Unit1.h"
 #include "options/Unit4.h"
 #include "platform/Application.h"
+#include "platform/LaunchFailure.h"
 #include "platform/linux/ShellOpen.h"
 #include "platform/text/Translations.h"
 #include "platform/widgets/DirectoryListBox.h"

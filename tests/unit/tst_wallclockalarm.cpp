@@ -3,9 +3,15 @@
 
 // The real wall-clock alarm of the launch watch, on the real clock: it sleeps on its own
 // thread until the instant it is set to, and is set again from any thread.
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+#include "platform/windows/WindowsWallClockAlarm.h"
+#else
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LinuxWallClockAlarm.h"
 #include "platform/linux/TimeZoneWatch.h"
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -20,12 +26,26 @@
 
 namespace {
 
+#ifdef Q_OS_WIN
+using NativeAlarm = WindowsWallClockAlarm;
+
+qint64 nowMsecs()
+{
+    FILETIME now {};
+    GetSystemTimePreciseAsFileTime(&now);
+    const qint64 ticks = qint64((ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+    return ticks / 10'000 - 11'644'473'600'000LL;
+}
+#else
+using NativeAlarm = LinuxWallClockAlarm;
+
 qint64 nowMsecs()
 {
     timespec t {};
     clock_gettime(CLOCK_REALTIME, &t);
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
+#endif
 
 struct Call {
     WallClockAlarm::Wake reason;
@@ -59,6 +79,7 @@ private:
     std::vector<Call> m_calls;
 };
 
+#ifdef Q_OS_LINUX
 // The context switches of this process's thread of that name; -1 when there is none.
 qint64 contextSwitches(const QByteArray& name)
 {
@@ -78,6 +99,7 @@ qint64 contextSwitches(const QByteArray& name)
     }
     return -1;
 }
+#endif
 
 }
 
@@ -91,6 +113,7 @@ private Q_SLOTS:
     void clearedCallsNothing();
     void timeZoneChangeIsAClockChange();
     void platformsAlarmHearsOfTheTimeZone();
+    void timeChangeMessageIsAClockChange();
     void sleepsUntilTheInstant();
     void destructionWaitsForTheCallUnderWay();
 };
@@ -98,7 +121,7 @@ private Q_SLOTS:
 void TestWallClockAlarm::dueAtTheInstantOnItsOwnThread()
 {
     Recorder recorder;
-    LinuxWallClockAlarm alarm(recorder.function());
+    NativeAlarm alarm(recorder.function());
     const qint64 instant = nowMsecs() + 300;
     alarm.set(instant);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(), size_t(1), 5000);
@@ -114,7 +137,7 @@ void TestWallClockAlarm::dueAtTheInstantOnItsOwnThread()
 void TestWallClockAlarm::setAgainFromAnotherThreadReplacesTheInstant()
 {
     Recorder recorder;
-    LinuxWallClockAlarm alarm(recorder.function());
+    NativeAlarm alarm(recorder.function());
     const qint64 start = nowMsecs();
     alarm.set(start + 3600 * 1000);
     std::thread([&] { alarm.set(start + 200); }).join();
@@ -127,13 +150,13 @@ void TestWallClockAlarm::setAgainFromAnotherThreadReplacesTheInstant()
 void TestWallClockAlarm::setAgainFromItsOwnCall()
 {
     Recorder recorder;
-    std::unique_ptr<LinuxWallClockAlarm> alarm;
+    std::unique_ptr<NativeAlarm> alarm;
     std::atomic<int> calls = 0;
     recorder.onCall = [&](WallClockAlarm::Wake) {
         if (++calls < 3)
             alarm->set(nowMsecs() + 50);
     };
-    alarm = std::make_unique<LinuxWallClockAlarm>(recorder.function());
+    alarm = std::make_unique<NativeAlarm>(recorder.function());
     alarm->set(nowMsecs() + 50);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(), size_t(3), 5000);
     for (const Call& call : recorder.calls())
@@ -143,7 +166,7 @@ void TestWallClockAlarm::setAgainFromItsOwnCall()
 void TestWallClockAlarm::passedInstantIsDueAtOnce()
 {
     Recorder recorder;
-    LinuxWallClockAlarm alarm(recorder.function());
+    NativeAlarm alarm(recorder.function());
     alarm.set(nowMsecs() - 5000);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(), size_t(1), 5000);
     QCOMPARE(recorder.calls().front().reason, WallClockAlarm::Wake::Due);
@@ -152,7 +175,7 @@ void TestWallClockAlarm::passedInstantIsDueAtOnce()
 void TestWallClockAlarm::clearedCallsNothing()
 {
     Recorder recorder;
-    LinuxWallClockAlarm alarm(recorder.function());
+    NativeAlarm alarm(recorder.function());
     alarm.set(nowMsecs() + 200);
     alarm.clear();
     // The check is that nothing happens.
@@ -162,16 +185,21 @@ void TestWallClockAlarm::clearedCallsNothing()
 
 void TestWallClockAlarm::timeZoneChangeIsAClockChange()
 {
+#ifdef Q_OS_LINUX
     Recorder recorder;
-    LinuxWallClockAlarm alarm(recorder.function());
+    NativeAlarm alarm(recorder.function());
     alarm.set(nowMsecs() + 3600 * 1000);
     alarm.timeZoneChanged();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(), size_t(1), 5000);
     QCOMPARE(recorder.calls().front().reason, WallClockAlarm::Wake::ClockChanged);
+#else
+    QSKIP("Linux hears of the time zone from its zone watch; Windows tells it as a WM_TIMECHANGE");
+#endif
 }
 
 void TestWallClockAlarm::platformsAlarmHearsOfTheTimeZone()
 {
+#ifdef Q_OS_LINUX
     // The platform's alarm is told of a change that its zone watch sees in /etc/localtime.
     LinuxPlatform platform;
     Recorder recorder;
@@ -185,12 +213,34 @@ void TestWallClockAlarm::platformsAlarmHearsOfTheTimeZone()
     alarm.reset();
     Q_EMIT zoneWatch->zoneChanged();
     QCOMPARE(recorder.count(), size_t(1));
+#else
+    QSKIP("the zone watch reads /etc/localtime, which Windows does not have");
+#endif
+}
+
+void TestWallClockAlarm::timeChangeMessageIsAClockChange()
+{
+#ifdef Q_OS_WIN
+    // What the system's date and time settings send every top-level window after a change
+    // of the clock or the time zone.
+    Recorder recorder;
+    NativeAlarm alarm(recorder.function());
+    alarm.set(nowMsecs() + 3600 * 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(FindWindowW(NativeAlarm::WindowClass, nullptr), 5000);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_TIMECHANGE, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(), size_t(1), 5000);
+    QCOMPARE(recorder.calls().front().reason, WallClockAlarm::Wake::ClockChanged);
+#else
+    QSKIP("WM_TIMECHANGE is Windows' own");
+#endif
 }
 
 void TestWallClockAlarm::sleepsUntilTheInstant()
 {
+#ifdef Q_OS_LINUX
     Recorder recorder;
-    LinuxWallClockAlarm alarm(recorder.function());
+    NativeAlarm alarm(recorder.function());
     alarm.set(nowMsecs() + 3600 * 1000);
     QTRY_VERIFY_WITH_TIMEOUT(contextSwitches("launch watch") >= 0, 5000);
     // Let it fall asleep, then count its wake-ups: the check is that none come.
@@ -199,6 +249,9 @@ void TestWallClockAlarm::sleepsUntilTheInstant()
     QTest::qWait(1500);
     QCOMPARE(contextSwitches("launch watch"), before);
     QCOMPARE(recorder.count(), size_t(0));
+#else
+    QSKIP("the thread's wake-ups are counted in /proc");
+#endif
 }
 
 void TestWallClockAlarm::destructionWaitsForTheCallUnderWay()
@@ -211,7 +264,7 @@ void TestWallClockAlarm::destructionWaitsForTheCallUnderWay()
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         finished = true;
     };
-    auto alarm = std::make_unique<LinuxWallClockAlarm>(recorder.function());
+    auto alarm = std::make_unique<NativeAlarm>(recorder.function());
     alarm->set(nowMsecs());
     QTRY_VERIFY_WITH_TIMEOUT(started, 5000);
     alarm.reset();

@@ -4,9 +4,9 @@
 // The notifications of the Windows platform, under the windows platform plugin: balloons
 // of the notification area, shown by the system's tray (Wine's explorer under Wine) and
 // answered by a click on them.
-#include "app/LaunchFailure.h"
 #include "app/MissedMinute.h"
 #include "app/Unit1.h"
+#include "platform/LaunchFailure.h"
 #include "platform/Platform.h"
 #include "platform/windows/TrayBalloons.h"
 #include "platform/windows/WindowsPlatform.h"

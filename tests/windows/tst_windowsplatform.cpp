@@ -2,17 +2,33 @@
 // SPDX-FileCopyrightText: The Solvane developers
 
 // The Windows platform: the shell's open with the texts as given, the drives, the
-// directory texts in the Windows form.
+// directory texts in the Windows form, a share that does not answer, the end after the
+// launch.
+#include "platform/AwayFromGui.h"
 #include "platform/Platform.h"
 #include "platform/text/Translations.h"
 #include "platform/widgets/DriveComboBox.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <windows.h>
+
+namespace {
+
+// The share that does not answer until the release file is made (scripts/windows.sh
+// mounts it, and shows the folder "work" on it once it answers); empty without one.
+QString hangingShare()
+{
+    return qEnvironmentVariable("SOLVANE_HANGING_SHARE");
+}
+
+}
 
 class TestWindowsPlatform : public QObject {
     Q_OBJECT
@@ -26,6 +42,11 @@ private Q_SLOTS:
     void emptyFileOpensNothing();
     void languageFromTheDisplayLanguage();
     void qtsOwnTextsFollowTheLanguage();
+    void aShareThatDoesNotAnswerHoldsNoRead();
+    void theProcessEndsAfterTheLaunch();
+    void anOpenUnderWayOutlivesTheCaller();
+
+    void cleanupTestCase();
 
 private:
     // Kept for the whole test: a started program holds its file and its working directory
@@ -132,5 +153,119 @@ void TestWindowsPlatform::qtsOwnTextsFollowTheLanguage()
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
-QTEST_MAIN(TestWindowsPlatform)
+// A folder or file read on the share gives no answer within its wait, and while that read
+// has not answered, a second is not even tried: no thread more is held there.
+void TestWindowsPlatform::aShareThatDoesNotAnswerHoldsNoRead()
+{
+    const QString share = hangingShare();
+    if (share.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("no share that does not answer (scripts/windows.sh test mounts one)");
+        QSKIP("no share that does not answer (scripts/windows.sh test mounts one)");
+    }
+    QCOMPARE(platform().listFolder(share + QLatin1String("\\work"), 300).outcome,
+        FolderListing::Outcome::NoAnswer);
+    const int held = awayThreads().activeThreadCount();
+    QVERIFY(held >= 1);
+    QCOMPARE(platform().listFolder(share + QLatin1String("\\other"), 300).outcome,
+        FolderListing::Outcome::NoAnswer);
+    QVERIFY(!platform().readRegularFiles({ share + QLatin1String("\\skin.bmp") }, 64, 300));
+    QCOMPARE(awayThreads().activeThreadCount(), held);
+    // The rest of the file system answers meanwhile.
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("a.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const FolderListing local = platform().listFolder(folder.path(), 300);
+    QCOMPARE(local.outcome, FolderListing::Outcome::Read);
+    QCOMPARE(local.entries.size(), 1);
+}
+
+// Claimed launch, then a main thread held for good (a display or a share that does not
+// answer): the process ends by itself, with status 0.
+void TestWindowsPlatform::theProcessEndsAfterTheLaunch()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--end-after-launch") });
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+// An open whose working directory is on the share: the caller is answered after its wait
+// with nothing to report; the end after the launch waits for the open; once the share
+// answers, the program starts there and the process ends.
+void TestWindowsPlatform::anOpenUnderWayOutlivesTheCaller()
+{
+    const QString share = hangingShare();
+    const QString release = qEnvironmentVariable("SOLVANE_SHARE_RELEASE");
+    if (share.isEmpty() || release.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("no share that does not answer (scripts/windows.sh test mounts one)");
+        QSKIP("no share that does not answer (scripts/windows.sh test mounts one)");
+    }
+    const QString record = m_program.filePath(QStringLiteral("record.txt"));
+    QFile::remove(record);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--open-then-end"), QDir::toNativeSeparators(m_recorder),
+            share + QLatin1String("\\work") });
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAll()).contains("answer="), 20000);
+    // Standard error is in text mode: its line ends are CR LF.
+    said.replace("\r\n", "\n");
+    QVERIFY2(said.contains("its file system does not answer yet; the program starts once it does\n"
+                           "answer=\n"),
+        said.constData());
+    // The end after the launch has come and gone by now: the check is that nothing ends.
+    QVERIFY(!child.waitForFinished(1000));
+    QVERIFY(!QFile::exists(record));
+    QFile releaseFile(release);
+    QVERIFY(releaseFile.open(QIODevice::WriteOnly));
+    releaseFile.close();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString first = QString::fromUtf8(file.readLine()).trimmed();
+    QCOMPARE(first.compare(QLatin1String("dir=") + share + QLatin1String("\\work"), Qt::CaseInsensitive), 0);
+}
+
+// What waits on the share ends with it, the test's own reads among them.
+void TestWindowsPlatform::cleanupTestCase()
+{
+    const QString release = qEnvironmentVariable("SOLVANE_SHARE_RELEASE");
+    if (release.isEmpty())
+        return;
+    QFile releaseFile(release);
+    QVERIFY(releaseFile.open(QIODevice::WriteOnly));
+}
+
+int main(int argc, char** argv)
+{
+    // The children of the checks of the end after the launch.
+    if (argc >= 2 && qstrcmp(argv[1], "--end-after-launch") == 0) {
+        platform().endProcessAfter(200);
+        Sleep(INFINITE);
+        return 3;
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--open-then-end") == 0) {
+        QCoreApplication application(argc, argv);
+        const QString answer = platform().shellExecute(QString::fromLocal8Bit(argv[2]),
+            QStringLiteral("\"\""), QString::fromLocal8Bit(argv[3]), SW_SHOW);
+        std::fprintf(stderr, "answer=%s\n", qPrintable(answer));
+        std::fflush(stderr);
+        platform().endProcessAfter(100);
+        Sleep(INFINITE);
+        return 3;
+    }
+    QApplication application(argc, argv);
+    TestWindowsPlatform test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_windowsplatform.moc"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: The Solvane developers
 
-#include "app/LaunchFailure.h"
+#include "platform/LaunchFailure.h"
 
 #include <QCoreApplication>
 
