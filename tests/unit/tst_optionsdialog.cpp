@@ -123,8 +123,11 @@ void TestOptionsDialog::init()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
 #ifdef Q_OS_WIN
-    // Windows hides by the attribute, not by the leading dot.
-    for (const char* hidden : { ".git", ".hidden" })
+    // Windows hides by the attribute, not by the leading dot: the dot names get it, as
+    // they would there, and so do a folder and a file of ordinary names.
+    QVERIFY(root.mkdir(QStringLiteral("Secret")));
+    QVERIFY(QFile(root.filePath(QStringLiteral("secret.txt"))).open(QIODevice::WriteOnly));
+    for (const char* hidden : { ".git", ".hidden", "Secret", "secret.txt" })
         QVERIFY(
             SetFileAttributesW(reinterpret_cast<const wchar_t*>(
                                    QDir::toNativeSeparators(root.filePath(QLatin1String(hidden))).utf16()),
