@@ -104,11 +104,13 @@ QString englishReason(int error)
 }
 
 // The error that stops entering a directory: shown in the user's language, English on
-// standard error. The system's reason (strerror) is in the user's language in the box.
+// standard error. The system's reason (strerror) is in the user's language in the box. The
+// directory is named in the system's own form ("C:\Users" on Windows).
 SolvaneError cannotOpen(const QString& directory, const QString& reason, const QString& englishReason)
 {
-    return SolvaneError(QCoreApplication::translate("DirectoryListBox", CannotOpen).arg(directory, reason),
-        QString::fromLatin1(CannotOpen).arg(directory, englishReason));
+    const QString shown = platform().directoryText(directory);
+    return SolvaneError(QCoreApplication::translate("DirectoryListBox", CannotOpen).arg(shown, reason),
+        QString::fromLatin1(CannotOpen).arg(shown, englishReason));
 }
 
 // A directory as read: its listing and its sub-directories as the list shows them.

@@ -3,7 +3,7 @@
 
 #include "support/RecordingPlatform.h"
 #include "support/StoredLayout.h"
-#include "support/TempConfig.h"
+#include "support/StoreRoom.h"
 
 #include "about/AboutPanel.h"
 #include "app/Unit1.h"
@@ -36,11 +36,16 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
+#ifdef Q_OS_LINUX
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
-// The Options dialog with the clock window it writes to, on a store prepared through its
-// file, with recorders in place of the shell and the error report.
+// The Options dialog with the clock window it writes to, on a store prepared through
+// StoreRoom, with recorders in place of the shell and the error report.
 class TestOptionsDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -80,10 +85,21 @@ private Q_SLOTS:
 private:
     void createWindows();
     QString storedValue(const QString& key, const QString& section = QStringLiteral("Options")) const;
-    void writeStore(const QByteArray& options);
+    // Writes "key=value" entries of the Options section, or "Section/key=value" ones.
+    void writeStore(const QStringList& values) const;
     static void doubleClickItem(QListWidget* list, const QString& text);
+    // The root of the tree's file system as the directory lists hold it ("/", "C:/"), and
+    // as their first entry shows it.
+    QString root() const;
+    QString rootText() const;
+    // Where the program's lists start on a fresh store.
+    static QString programDirectory();
+    // A directory as the dialog stores it: in the system's own form.
+    static QString stored(const QString& directory) { return QDir::toNativeSeparators(directory); }
+    // A path in the program tree, so.
+    QString inTree(const QString& below = QString()) const { return stored(m_tree->path() + below); }
 
-    std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<StoreRoom> m_room;
     std::unique_ptr<ScopedRecordingPlatform> m_platform;
     std::unique_ptr<QTemporaryDir> m_tree;
     std::unique_ptr<TForm1> m_form1;
@@ -92,8 +108,7 @@ private:
 
 void TestOptionsDialog::init()
 {
-    m_config = std::make_unique<TempConfig>();
-    QVERIFY(m_config->isValid());
+    m_room = std::make_unique<StoreRoom>(SettingsTable::StoreName);
     m_platform = std::make_unique<ScopedRecordingPlatform>();
     (*m_platform)->now = QDateTime(QDate(2026, 12, 18), QTime(12, 0, 0));
 
@@ -107,12 +122,26 @@ void TestOptionsDialog::init()
         QFile f(root.filePath(QLatin1String(file)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
+#ifdef Q_OS_WIN
+    // Windows hides by the attribute, not by the leading dot: the dot names get it, as
+    // they would there, and so do a folder and a file of ordinary names.
+    QVERIFY(root.mkdir(QStringLiteral("Secret")));
+    QVERIFY(QFile(root.filePath(QStringLiteral("secret.txt"))).open(QIODevice::WriteOnly));
+    for (const char* hidden : { ".git", ".hidden", "Secret", "secret.txt" })
+        QVERIFY(
+            SetFileAttributesW(reinterpret_cast<const wchar_t*>(
+                                   QDir::toNativeSeparators(root.filePath(QLatin1String(hidden))).utf16()),
+                FILE_ATTRIBUTE_HIDDEN));
+#endif
+#ifdef Q_OS_LINUX
+    // FIFOs, device links and symbolic links are of POSIX file systems.
     QCOMPARE(::mkfifo(QFile::encodeName(root.filePath("pipe")).constData(), 0600), 0);
     // Links to a device and to the FIFO are neither files nor directories; a link to a
     // directory is a directory.
     QVERIFY(QFile::link(QStringLiteral("/dev/null"), root.filePath("device")));
     QVERIFY(QFile::link(root.filePath("pipe"), root.filePath("pipelink")));
     QVERIFY(QFile::link(root.filePath("zeta"), root.filePath("linked")));
+#endif
 }
 
 void TestOptionsDialog::cleanup()
@@ -121,7 +150,7 @@ void TestOptionsDialog::cleanup()
     m_form1.reset();
     m_tree.reset();
     m_platform.reset();
-    m_config.reset();
+    m_room.reset();
 }
 
 void TestOptionsDialog::createWindows()
@@ -139,9 +168,35 @@ QString TestOptionsDialog::storedValue(const QString& key, const QString& sectio
     return store.ReadString(section, key, QStringLiteral("<missing>"));
 }
 
-void TestOptionsDialog::writeStore(const QByteArray& options)
+void TestOptionsDialog::writeStore(const QStringList& values) const
 {
-    m_config->writeStore("[Options]\n" + options);
+    for (const QString& value : values)
+        m_room->write({ value.section(QLatin1Char('='), 0, 0).contains(QLatin1Char('/'))
+                ? value
+                : QLatin1String("Options/") + value });
+}
+
+QString TestOptionsDialog::root() const
+{
+#ifdef Q_OS_WIN
+    return m_tree->path().left(3);
+#else
+    return QStringLiteral("/");
+#endif
+}
+
+QString TestOptionsDialog::programDirectory()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:/");
+#else
+    return QStringLiteral("/");
+#endif
+}
+
+QString TestOptionsDialog::rootText() const
+{
+    return QDir::toNativeSeparators(root());
 }
 
 void TestOptionsDialog::doubleClickItem(QListWidget* list, const QString& text)
@@ -265,22 +320,21 @@ void TestOptionsDialog::freshStore()
     QCOMPARE(f.Edit1->text(), QStringLiteral("0"));
     QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("Lime"));
     QCOMPARE(f.ComboBox2->currentText(), QStringLiteral("Black"));
-    QCOMPARE(f.DirectoryListBox1->directory(), QStringLiteral("/"));
-    QCOMPARE(f.FileListBox1->directory(), QStringLiteral("/"));
+    QCOMPARE(f.DirectoryListBox1->directory(), programDirectory());
+    QCOMPARE(f.FileListBox1->directory(), programDirectory());
     QCOMPARE(f.DirectoryListBox2->directory(), SettingsTable::defaultSkinDirectory());
     QVERIFY(f.Edit3->text().isEmpty());
     QVERIFY(f.Edit4->text().isEmpty());
     QVERIFY((*m_platform)->errors.isEmpty());
     // Loading writes nothing.
-    QVERIFY(m_config->readStore().isEmpty());
+    QVERIFY(m_room->names().isEmpty());
 }
 
 void TestOptionsDialog::loadsTheStore()
 {
-    writeStore("hour=\"13\"\nmin=\"45\"\nTextColor=\"yellow\"\nBackColor=\"Not a colour\"\nfile=\"run.sh\"\n"
-               "params=\"-v\"\nskindir=\""
-        + QFile::encodeName(m_tree->path()) + "/zeta\"\ndir=\"" + QFile::encodeName(m_tree->path())
-        + "/\"\n[OptionsForm]\ntop=\"40\"\nleft=\"30\"\n");
+    writeStore({ "hour=13", "min=45", "TextColor=yellow", "BackColor=Not a colour", "file=run.sh",
+        "params=-v", "skindir=" + inTree("/zeta"), "dir=" + inTree("/"), "OptionsForm/top=40",
+        "OptionsForm/left=30" });
     createWindows();
     TForm4& f = *m_form4;
     QCOMPARE(f.pos(), QPoint(30, 40));
@@ -300,10 +354,9 @@ void TestOptionsDialog::loadsTheStore()
 // first show builds them, with the values read then.
 void TestOptionsDialog::controlsAreBuiltAtTheFirstShow()
 {
-    const QByteArray tree = QFile::encodeName(m_tree->path());
-    writeStore("hour=\"13\"\nmin=\"45\"\nTextColor=\"yellow\"\nBackColor=\"Red\"\nfile=\"run.sh\"\n"
-               "params=\"-v\"\nskindir=\""
-        + tree + "/zeta\"\ndir=\"" + tree + "\"\n[OptionsForm]\ntop=\"\\q\"\nleft=\"30\"\n");
+    // The top cannot be read.
+    writeStore({ "hour=13", "min=45", "TextColor=yellow", "BackColor=Red", "file=run.sh", "params=-v",
+        "skindir=" + inTree("/zeta"), "dir=" + inTree(), "OptionsForm/top", "OptionsForm/left=30" });
     m_form1 = std::make_unique<TForm1>();
     QVERIFY((*m_platform)->errors.isEmpty());
     m_form4 = std::make_unique<TForm4>(m_form1->optionsTargets());
@@ -313,7 +366,7 @@ void TestOptionsDialog::controlsAreBuiltAtTheFirstShow()
     QVERIFY(f.findChildren<QWidget*>().isEmpty());
     QCOMPARE(f.pos(), QPoint(30, 0));
     // A later edit of the store is not what the dialog shows.
-    writeStore("hour=\"1\"\nmin=\"2\"\nfile=\"other\"\n");
+    writeStore({ "hour=1", "min=2", "file=other" });
 
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -339,12 +392,9 @@ void TestOptionsDialog::controlsAreBuiltAtTheFirstShow()
 // read, as the controls would have held it.
 void TestOptionsDialog::closeBeforeTheFirstShowStoresTheLoad()
 {
-    const QByteArray tree = QFile::encodeName(m_tree->path());
-    const QByteArray options
-        = "hour=\"13\"\nmin=\"45\"\nTextColor=\"Yellow\"\nBackColor=\"Red\"\nfile=\"run.sh\"\n"
-          "params=\"-v\"\nskindir=\""
-        + tree + "/zeta\"\ndir=\"" + tree + "/missing\"\n";
-    writeStore(options + "[OptionsForm]\ntop=\"40\"\nleft=\"30\"\n");
+    writeStore({ "hour=13", "min=45", "TextColor=Yellow", "BackColor=Red", "file=run.sh", "params=-v",
+        "skindir=" + inTree("/zeta"), "dir=" + inTree("/missing"), "OptionsForm/top=40",
+        "OptionsForm/left=30" });
     m_form1 = std::make_unique<TForm1>();
     m_form4 = std::make_unique<TForm4>(m_form1->optionsTargets());
     QVERIFY(m_form4->close());
@@ -352,8 +402,8 @@ void TestOptionsDialog::closeBeforeTheFirstShowStoresTheLoad()
     for (const auto& [key, value] : { std::pair { "hour", "13" }, { "min", "45" }, { "TextColor", "Yellow" },
              { "BackColor", "Red" }, { "file", "run.sh" }, { "params", "-v" } })
         QCOMPARE(storedValue(QLatin1String(key)), QLatin1String(value));
-    QCOMPARE(storedValue("skindir"), m_tree->path() + "/zeta");
-    QCOMPARE(storedValue("dir"), m_tree->path() + "/missing");
+    QCOMPARE(storedValue("skindir"), inTree("/zeta"));
+    QCOMPARE(storedValue("dir"), inTree("/missing"));
     QCOMPARE(storedValue("Left", "Optionsform"), QStringLiteral("30"));
     QCOMPARE(storedValue("Top", "Optionsform"), QStringLiteral("40"));
     QCOMPARE(m_form1->Start->text(), QStringLiteral("13:45"));
@@ -368,11 +418,35 @@ void TestOptionsDialog::closeWritesTheKeysInOrder()
     m_form4->show();
     QVERIFY(m_form4->close());
     QVERIFY(!m_form4->isVisible());
-    const QByteArray expected
-        = "[Optionsform]\nLeft=\"0\"\nTop=\"0\"\n[Options]\nfile=\"\"\nparams=\"\"\ndir=\"/\"\n"
-          "hour=\"7\"\nmin=\"0\"\nBackColor=\"Black\"\nTextColor=\"Lime\"\nskindir=\""
-        + SettingsTable::defaultSkinDirectory().toUtf8() + "\"\n";
-    QCOMPARE(m_config->readStore(), expected);
+    // Every key in its own spelling, with its value.
+    const QList<std::pair<QString, QString>> written { { "Optionsform/Left", "0" },
+        { "Optionsform/Top", "0" }, { "Options/file", "" }, { "Options/params", "" },
+        { "Options/dir", stored(programDirectory()) }, { "Options/hour", "7" }, { "Options/min", "0" },
+        { "Options/BackColor", "Black" }, { "Options/TextColor", "Lime" },
+        { "Options/skindir", stored(SettingsTable::defaultSkinDirectory()) } };
+    QStringList names { "Options", "Optionsform" };
+    for (const auto& [name, value] : written) {
+        names << name;
+        QCOMPARE(storedValue(name.section('/', 1), name.section('/', 0, 0)), value);
+    }
+    names.sort();
+    QCOMPARE(m_room->names(), names);
+#ifdef Q_OS_LINUX
+    // The file holds them in the order written; the registry has no order of its own.
+    QByteArray expected;
+    QString section;
+    for (const auto& [name, value] : written) {
+        if (name.section('/', 0, 0) != section) {
+            section = name.section('/', 0, 0);
+            expected += '[' + section.toUtf8() + "]\n";
+        }
+        expected += name.section('/', 1).toUtf8() + "=\"" + value.toUtf8() + "\"\n";
+    }
+    // The room's file, in the XDG_CONFIG_HOME it set.
+    QFile file(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(SettingsTable::StoreName));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+#endif
     QCOMPARE(m_form1->Start->text(), QStringLiteral("07:00"));
     QCOMPARE(m_form1->Prog->text(), QStringLiteral(" "));
     QCOMPARE(m_form1->schedule().hour().text(), QStringLiteral("07"));
@@ -457,7 +531,7 @@ void TestOptionsDialog::spinners()
     QFETCH(QString, text);
     QFETCH(int, step);
     QFETCH(QString, result);
-    writeStore("hour=\"12\"\nmin=\"20\"\n");
+    writeStore({ "hour=12", "min=20" });
     createWindows();
     m_form4->show();
     QLineEdit* edit = hourSpinner ? m_form4->Edit2 : m_form4->Edit1;
@@ -533,7 +607,7 @@ void TestOptionsDialog::badColourKeepsTheDialogOpen()
     QCOMPARE((*m_platform)->errors, QStringList({ "'clNope' is not a valid integer value" }));
     // Steps before the colours are done: the store, the start time and the captions.
     QCOMPARE(storedValue("BackColor"), QStringLiteral("Nope"));
-    QCOMPARE(storedValue("skindir"), SettingsTable::defaultSkinDirectory());
+    QCOMPARE(storedValue("skindir"), stored(SettingsTable::defaultSkinDirectory()));
     QCOMPARE(m_form1->schedule().hour().text(), QStringLiteral("08"));
     QCOMPARE(m_form1->Start->text(), QStringLiteral("08:00"));
     QCOMPARE(m_form1->Start->fontColor(), QColor(255, 255, 0));
@@ -622,7 +696,7 @@ void TestOptionsDialog::endingDropsTheEdits()
     m_form4->Edit2->setText(QStringLiteral("3"));
     m_form4.reset();
     QVERIFY(!Form4);
-    QVERIFY(m_config->readStore().isEmpty());
+    QVERIFY(m_room->names().isEmpty());
 }
 
 void TestOptionsDialog::resizeNeitherMovesNorStretches()
@@ -646,7 +720,7 @@ void TestOptionsDialog::resizeNeitherMovesNorStretches()
 
 void TestOptionsDialog::pickedFileIsStoredWithItsDirectory()
 {
-    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"old\"\n");
+    writeStore({ "dir=" + inTree(), "file=old" });
     createWindows();
     TForm4& f = *m_form4;
     f.show();
@@ -667,12 +741,12 @@ void TestOptionsDialog::pickedFileIsStoredWithItsDirectory()
     QCOMPARE(f.Edit3->text(), QStringLiteral("A.txt"));
     QVERIFY(f.close());
     QCOMPARE(storedValue("file"), QStringLiteral("A.txt"));
-    QCOMPARE(storedValue("dir"), m_tree->path());
+    QCOMPARE(storedValue("dir"), inTree());
 }
 
 void TestOptionsDialog::movingTheDirectoryStoresTheMask()
 {
-    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"old\"\n");
+    writeStore({ "dir=" + inTree(), "file=old" });
     createWindows();
     TForm4& f = *m_form4;
     f.show();
@@ -697,12 +771,12 @@ void TestOptionsDialog::movingTheDirectoryStoresTheMask()
 
     QVERIFY(f.close());
     QCOMPARE(storedValue("file"), QStringLiteral("*.*"));
-    QCOMPARE(storedValue("dir"), m_tree->path());
+    QCOMPARE(storedValue("dir"), inTree());
 }
 
 void TestOptionsDialog::untouchedFileControlsKeepTheFile()
 {
-    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"keep.sh\"\n");
+    writeStore({ "dir=" + inTree(), "file=keep.sh" });
     createWindows();
     TForm4& f = *m_form4;
     f.show();
@@ -715,12 +789,12 @@ void TestOptionsDialog::untouchedFileControlsKeepTheFile()
     QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
     QVERIFY(f.close());
     QCOMPARE(storedValue("file"), QStringLiteral("keep.sh"));
-    QCOMPARE(storedValue("dir"), m_tree->path());
+    QCOMPARE(storedValue("dir"), inTree());
 }
 
 void TestOptionsDialog::listsOnlyOrdinaryVisibleFiles()
 {
-    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\n");
+    writeStore({ "dir=" + inTree() });
     createWindows();
     QStringList files;
     for (int i = 0; i < m_form4->FileListBox1->count(); ++i)
@@ -731,11 +805,13 @@ void TestOptionsDialog::listsOnlyOrdinaryVisibleFiles()
     QStringList entries;
     for (int i = 0; i < m_form4->DirectoryListBox1->count(); ++i)
         entries << m_form4->DirectoryListBox1->item(i)->text();
-    QStringList expected { "/" };
-    expected << m_tree->path().split('/', Qt::SkipEmptyParts) << "Alpha"
-             << "gone"
-             << "linked"
-             << "zeta";
+    QStringList expected { rootText() };
+    expected << m_tree->path().mid(root().size()).split('/', Qt::SkipEmptyParts) << "Alpha"
+             << "gone";
+#ifdef Q_OS_LINUX
+    expected << "linked";
+#endif
+    expected << "zeta";
     QCOMPARE(entries, expected);
     QCOMPARE(m_form4->DirectoryListBox1->currentItem()->text(), QFileInfo(m_tree->path()).fileName());
 }
@@ -765,7 +841,7 @@ void TestOptionsDialog::directoryListDrawsItsFolders()
 {
     // The folder pictures are fetched when the list is first painted, not when it is filled:
     // shown, the path has open folders and the sub-directories closed ones.
-    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\n");
+    writeStore({ "dir=" + inTree() });
     createWindows();
     TForm4& f = *m_form4;
     f.TreeView1->topLevelItem(1)->setSelected(true);
@@ -783,8 +859,8 @@ void TestOptionsDialog::directoryListDrawsItsFolders()
         const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
         return found.isEmpty() ? QRect() : list->visualItemRect(found.first());
     };
-    QVERIFY(drawnWithin(shot, row("/"), open, base));
-    QVERIFY(!drawnWithin(shot, row("/"), closed, base));
+    QVERIFY(drawnWithin(shot, row(rootText()), open, base));
+    QVERIFY(!drawnWithin(shot, row(rootText()), closed, base));
     QVERIFY(drawnWithin(shot, row("Alpha"), closed, base));
     QVERIFY(drawnWithin(shot, row("zeta"), closed, base));
     QVERIFY(!drawnWithin(shot, row("zeta"), open, base));
@@ -792,12 +868,12 @@ void TestOptionsDialog::directoryListDrawsItsFolders()
     doubleClickItem(list, QStringLiteral("Alpha"));
     QCOMPARE(list->directory(), m_tree->path() + "/Alpha");
     const QImage moved = list->viewport()->grab().toImage();
-    QVERIFY(drawnWithin(moved, row("/"), open, base));
+    QVERIFY(drawnWithin(moved, row(rootText()), open, base));
 }
 
 void TestOptionsDialog::directoryThatCannotBeEnteredIsReported()
 {
-    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"keep.sh\"\n");
+    writeStore({ "dir=" + inTree(), "file=keep.sh" });
     createWindows();
     TForm4& f = *m_form4;
     f.show();
@@ -805,13 +881,15 @@ void TestOptionsDialog::directoryThatCannotBeEnteredIsReported()
     QVERIFY(QDir(m_tree->path()).rmdir("gone"));
     doubleClickItem(f.DirectoryListBox1, QStringLiteral("gone"));
     QCOMPARE((*m_platform)->errors.size(), 1);
-    QVERIFY2((*m_platform)->errors.first().contains(m_tree->path() + "/gone"),
-        qPrintable((*m_platform)->errors.first()));
+    QVERIFY2(
+        (*m_platform)->errors.first().contains(inTree("/gone")), qPrintable((*m_platform)->errors.first()));
     QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
     QCOMPARE(f.FileListBox1->directory(), m_tree->path());
     QCOMPARE(f.Edit3->text(), QStringLiteral("keep.sh"));
 
-    // Without the right to read it (permissions do not stop root).
+#ifdef Q_OS_LINUX
+    // Without the right to read it: POSIX modes, which do not stop root (Wine denies no
+    // listing by a folder's Windows rights).
     if (::geteuid() != 0) {
         QVERIFY(QFile::setPermissions(m_tree->path() + "/zeta", {}));
         doubleClickItem(f.DirectoryListBox1, QStringLiteral("zeta"));
@@ -820,14 +898,14 @@ void TestOptionsDialog::directoryThatCannotBeEnteredIsReported()
         QFile::setPermissions(
             m_tree->path() + "/zeta", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+#endif
 }
 
 void TestOptionsDialog::foldersAreEnteredAtTheFirstShow()
 {
     // Start-up does not wait on the folders, which may lie on a file system that does not
     // answer: the lists enter them when the dialog is first shown.
-    const QByteArray tree = QFile::encodeName(m_tree->path());
-    writeStore("dir=\"" + tree + "/missing/deeper\"\nskindir=\"" + tree + "/zeta\"\nfile=\"run.sh\"\n");
+    writeStore({ "dir=" + inTree("/missing/deeper"), "skindir=" + inTree("/zeta"), "file=run.sh" });
     m_form1 = std::make_unique<TForm1>();
     m_form4 = std::make_unique<TForm4>(OptionsTargets { m_form1->appearanceTargets(), &m_form1->schedule() });
     TForm4& f = *m_form4;
@@ -838,13 +916,13 @@ void TestOptionsDialog::foldersAreEnteredAtTheFirstShow()
     QVERIFY(f.DirectoryListBox2->directory() != m_tree->path() + "/zeta");
     m_form4->show();
     QCOMPARE((*m_platform)->errors.size(), 1);
-    QVERIFY((*m_platform)->errors[0].contains("missing/deeper"));
+    QVERIFY((*m_platform)->errors[0].contains(stored("missing/deeper")));
     QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
     QCOMPARE(f.DirectoryListBox2->directory(), m_tree->path() + "/zeta");
     // The file loaded after the folders stays, and the folder that cannot be entered is kept.
     QCOMPARE(f.Edit3->text(), QStringLiteral("run.sh"));
     QVERIFY(m_form4->close());
-    QCOMPARE(storedValue("dir"), m_tree->path() + "/missing/deeper");
+    QCOMPARE(storedValue("dir"), inTree("/missing/deeper"));
     QCOMPARE(storedValue("file"), QStringLiteral("run.sh"));
     // Once only.
     m_form4->show();
@@ -855,16 +933,15 @@ void TestOptionsDialog::folderThatDoesNotAnswer()
 {
     // On a share that stopped answering: reported once, the list shows the nearest folder
     // that answers, and the stored text is kept.
-    const QByteArray tree = QFile::encodeName(m_tree->path());
-    writeStore("skindir=\"" + tree + "/zeta\"\n");
+    writeStore({ "skindir=" + inTree("/zeta") });
     (*m_platform)->silentPaths = QStringList { m_tree->path() + "/zeta" };
     createWindows();
     QCOMPARE((*m_platform)->errors.size(), 1);
-    QVERIFY2((*m_platform)->errors[0].contains("zeta\": it does not answer"),
+    QVERIFY2((*m_platform)->errors[0].contains(inTree("/zeta") + "\": it does not answer"),
         qPrintable((*m_platform)->errors[0]));
     QCOMPARE(m_form4->DirectoryListBox2->directory(), m_tree->path());
     QVERIFY(m_form4->close());
-    QCOMPARE(storedValue("skindir"), m_tree->path() + "/zeta");
+    QCOMPARE(storedValue("skindir"), inTree("/zeta"));
 }
 
 void TestOptionsDialog::enteringAFolderThatDoesNotAnswer()
@@ -872,19 +949,20 @@ void TestOptionsDialog::enteringAFolderThatDoesNotAnswer()
     // A folder of the list on a share that has stopped answering: entering it, from the
     // list or from the drive box, is reported as for a folder that cannot be read, and the
     // lists stay where they are.
-    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "\"\nfile=\"keep.sh\"\n");
+    writeStore({ "dir=" + inTree(), "file=keep.sh" });
     createWindows();
     TForm4& f = *m_form4;
     f.show();
     const QString share = m_tree->path() + QLatin1String("/Alpha");
     (*m_platform)->silentPaths = QStringList { share };
-    const QString report = QStringLiteral("Cannot open the directory \"%1\": it does not answer").arg(share);
+    const QString report
+        = QStringLiteral("Cannot open the directory \"%1\": it does not answer").arg(stored(share));
     doubleClickItem(f.DirectoryListBox1, QStringLiteral("Alpha"));
     QCOMPARE((*m_platform)->errors, QStringList { report });
     QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
     QCOMPARE(f.FileListBox1->directory(), m_tree->path());
     QCOMPARE(f.Edit3->text(), QStringLiteral("keep.sh"));
-    f.DriveComboBox1->setDrives({ { QStringLiteral("/"), QString() }, { share, QStringLiteral("share") } });
+    f.DriveComboBox1->setDrives({ { root(), QString() }, { share, QStringLiteral("share") } });
     f.DriveComboBox1->chooseDrive(1);
     QCOMPARE((*m_platform)->errors, QStringList({ report, report }));
     QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
@@ -897,15 +975,13 @@ void TestOptionsDialog::enteringAFolderThatDoesNotAnswer()
 
 void TestOptionsDialog::storedDirectoryThatCannotBeEntered()
 {
-    const QByteArray tree = QFile::encodeName(m_tree->path());
-    writeStore("dir=\"" + tree + "/missing/deeper\"\nskindir=\"" + tree
-        + "/b.txt\"\nTextColor=\"Red\"\n"
-          "BackColor=\"White\"\nfile=\"run.sh\"\nparams=\"p\"\n");
+    writeStore({ "dir=" + inTree("/missing/deeper"), "skindir=" + inTree("/b.txt"), "TextColor=Red",
+        "BackColor=White", "file=run.sh", "params=p" });
     createWindows();
     TForm4& f = *m_form4;
     // Each is reported once; the lists show the nearest directory that can be entered.
     QCOMPARE((*m_platform)->errors.size(), 2);
-    QVERIFY((*m_platform)->errors[0].contains("missing/deeper"));
+    QVERIFY((*m_platform)->errors[0].contains(stored("missing/deeper")));
     QVERIFY((*m_platform)->errors[1].contains("b.txt"));
     QCOMPARE(f.DirectoryListBox1->directory(), m_tree->path());
     QCOMPARE(f.DirectoryListBox2->directory(), m_tree->path());
@@ -918,52 +994,65 @@ void TestOptionsDialog::storedDirectoryThatCannotBeEntered()
     // A close that did not move the lists keeps the stored directories (a drive that is
     // not mounted today is no reason to forget them); a move stores the new one.
     QVERIFY(f.close());
-    QCOMPARE(storedValue(QStringLiteral("dir")), m_tree->path() + QLatin1String("/missing/deeper"));
-    QCOMPARE(storedValue(QStringLiteral("skindir")), m_tree->path() + QLatin1String("/b.txt"));
+    QCOMPARE(storedValue(QStringLiteral("dir")), inTree("/missing/deeper"));
+    QCOMPARE(storedValue(QStringLiteral("skindir")), inTree("/b.txt"));
     f.show();
     f.DirectoryListBox1->setDirectory(m_tree->path() + QLatin1String("/zeta"));
     QVERIFY(f.close());
-    QCOMPARE(storedValue(QStringLiteral("dir")), m_tree->path() + QLatin1String("/zeta"));
-    QCOMPARE(storedValue(QStringLiteral("skindir")), m_tree->path() + QLatin1String("/b.txt"));
+    QCOMPARE(storedValue(QStringLiteral("dir")), inTree("/zeta"));
+    QCOMPARE(storedValue(QStringLiteral("skindir")), inTree("/b.txt"));
 }
 
 void TestOptionsDialog::driveBoxesMoveTheirLists()
 {
-    writeStore("dir=\"" + QFile::encodeName(m_tree->path()) + "/Alpha\"\nfile=\"inner.sh\"\n");
+    writeStore({ "dir=" + inTree("/Alpha"), "file=inner.sh" });
     createWindows();
     TForm4& f = *m_form4;
     f.show();
-    const QList<DriveComboBox::Drive> drives { { "/", "" }, { m_tree->path(), "tree" },
-        { "/no/such/drive", "" } };
+    const QList<DriveComboBox::Drive> drives { { root(), "" }, { m_tree->path(), "tree" },
+        { root() + "no/such/drive", "" } };
     for (DriveComboBox* box : { f.DriveComboBox1, f.DriveComboBox2 })
         box->setDrives(drives);
     QCOMPARE(f.DriveComboBox1->drive(), m_tree->path());
-    QCOMPARE(f.DriveComboBox1->currentText(), m_tree->path() + " [tree]");
+    QCOMPARE(f.DriveComboBox1->currentText(), inTree(" [tree]"));
 
     // Another drive: the list goes to its root, and the file list shows the mask.
     f.DriveComboBox1->chooseDrive(0);
-    QCOMPARE(f.DirectoryListBox1->directory(), QStringLiteral("/"));
+    QCOMPARE(f.DirectoryListBox1->directory(), root());
     QCOMPARE(f.Edit3->text(), QStringLiteral("*.*"));
     // A drive that cannot be entered: reported, list and box stay.
     f.DriveComboBox1->chooseDrive(2);
     QCOMPARE((*m_platform)->errors.size(), 1);
-    QCOMPARE(f.DirectoryListBox1->directory(), QStringLiteral("/"));
-    QCOMPARE(f.DriveComboBox1->drive(), QStringLiteral("/"));
+    QCOMPARE(f.DirectoryListBox1->directory(), root());
+    QCOMPARE(f.DriveComboBox1->drive(), root());
 
     // The skin page's drive box moves the skin directory list.
     f.DriveComboBox2->chooseDrive(1);
     QCOMPARE(f.DirectoryListBox2->directory(), m_tree->path());
     QVERIFY(f.close());
-    QCOMPARE(storedValue("skindir"), m_tree->path());
-    QCOMPARE(storedValue("dir"), QStringLiteral("/"));
+    QCOMPARE(storedValue("skindir"), inTree());
+    QCOMPARE(storedValue("dir"), rootText());
     QCOMPARE(storedValue("file"), QStringLiteral("*.*"));
 
-    // The machine's drives: the root first, no pseudo file systems.
     const QList<DriveComboBox::Drive> real = platform().mountedDrives();
     QVERIFY(!real.isEmpty());
+#ifdef Q_OS_WIN
+    // The machine's drives: the roots of its drive letters, in their order, the tree's among them.
+    QStringList roots;
+    for (const DriveComboBox::Drive& d : real) {
+        QVERIFY2(d.root.size() == 3 && d.root.at(0).isUpper() && d.root.mid(1) == ":/", qPrintable(d.root));
+        roots << d.root;
+    }
+    QStringList sorted = roots;
+    sorted.sort();
+    QCOMPARE(roots, sorted);
+    QVERIFY2(roots.contains(root()), qPrintable(roots.join(' ')));
+#else
+    // The machine's drives: the root first, no pseudo file systems.
     QCOMPARE(real.first().root, QStringLiteral("/"));
     for (const DriveComboBox::Drive& d : real)
         QVERIFY2(!d.root.startsWith("/proc") && !d.root.startsWith("/sys"), qPrintable(d.root));
+#endif
 }
 
 int main(int argc, char** argv)
