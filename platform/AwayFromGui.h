@@ -35,18 +35,15 @@ inline QThreadPool& awayThreads()
     return *threads;
 }
 
-// Runs work (a function of no arguments that raises nothing and touches no widget) on
-// another thread and gives its result. The application's thread waits for it: a short
-// while plainly, so that a small folder reads as if in place, then with the event loop
-// running without user input, so that the clock goes on and windows are drawn however
-// long the work takes. Called from another thread, or without an application, the work
-// runs in place.
-template <typename Work> auto awayFromGui(Work work) -> decltype(work())
+namespace AwayDetail {
+
+// Starts work on awayThreads() and waits for its result until the deadline: on the
+// application's thread a short while plainly, then with the event loop running without
+// user input. None when the deadline came first; the work then goes on by itself.
+template <typename Work>
+auto runAway(Work work, const QDeadlineTimer& deadline) -> std::optional<decltype(work())>
 {
     using Result = decltype(work());
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() != application->thread())
-        return work();
     // Shared, so that it outlives the worker's last touch of it, whoever lets go last.
     struct Handover {
         QMutex mutex;
@@ -55,50 +52,6 @@ template <typename Work> auto awayFromGui(Work work) -> decltype(work())
         QEventLoop* loop = nullptr;
     };
     const auto handover = std::make_shared<Handover>();
-    awayThreads().start([handover, &work] {
-        Result result = work();
-        QMutexLocker lock(&handover->mutex);
-        handover->result.emplace(std::move(result));
-        if (handover->loop)
-            QMetaObject::invokeMethod(handover->loop, &QEventLoop::quit, Qt::QueuedConnection);
-        handover->finished.wakeAll();
-    });
-    QMutexLocker lock(&handover->mutex);
-    if (!handover->result) {
-        handover->finished.wait(&handover->mutex, QDeadlineTimer(AwayWaitMsecs));
-        if (!handover->result) {
-            QEventLoop loop;
-            handover->loop = &loop;
-            lock.unlock();
-            // The start minute may end the application meanwhile: then exec returns at
-            // once, and the work is still waited for, as it holds references to the
-            // caller's data.
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-            lock.relock();
-            handover->loop = nullptr;
-            while (!handover->result)
-                handover->finished.wait(&handover->mutex);
-        }
-    }
-    return std::move(*handover->result);
-}
-
-// Runs work on another thread as awayFromGui does, but waits for it msecs at most: its
-// result, or none when it has not come by then. Work that has not ended by then goes on
-// by itself and its result is dropped, so it must own everything it uses (capture by
-// value). Called from any thread; the application's thread runs the event loop meanwhile,
-// without user input.
-template <typename Work> auto awayWithin(int msecs, Work work) -> std::optional<decltype(work())>
-{
-    using Result = decltype(work());
-    struct Handover {
-        QMutex mutex;
-        QWaitCondition finished;
-        std::optional<Result> result;
-        QEventLoop* loop = nullptr;
-    };
-    const auto handover = std::make_shared<Handover>();
-    const QDeadlineTimer deadline(msecs, Qt::PreciseTimer);
     awayThreads().start([handover, work = std::move(work)]() mutable {
         Result result = work();
         QMutexLocker lock(&handover->mutex);
@@ -109,20 +62,50 @@ template <typename Work> auto awayWithin(int msecs, Work work) -> std::optional<
     });
     QCoreApplication* application = QCoreApplication::instance();
     const bool guiThread = application && QThread::currentThread() == application->thread();
+    const QDeadlineTimer plainly(AwayWaitMsecs);
     QMutexLocker lock(&handover->mutex);
     if (!handover->result)
-        handover->finished.wait(&handover->mutex, guiThread ? QDeadlineTimer(AwayWaitMsecs) : deadline);
+        handover->finished.wait(&handover->mutex, guiThread && plainly < deadline ? plainly : deadline);
     if (!handover->result && guiThread && !deadline.hasExpired()) {
         QEventLoop loop;
         handover->loop = &loop;
-        QTimer::singleShot(deadline.remainingTime(), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        if (!deadline.isForever())
+            QTimer::singleShot(deadline.remainingTime(), Qt::PreciseTimer, &loop, &QEventLoop::quit);
         lock.unlock();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         lock.relock();
         handover->loop = nullptr;
-        // The application may be ending, which returns exec at once.
-        if (!handover->result)
+        // The start minute may end the application meanwhile: then exec returns at once,
+        // and the work is still waited for until the deadline.
+        while (!handover->result && !deadline.hasExpired())
             handover->finished.wait(&handover->mutex, deadline);
     }
-    return handover->result ? std::optional<Result>(std::move(*handover->result)) : std::nullopt;
+    return std::move(handover->result);
+}
+
+}
+
+// Runs work (a function of no arguments that raises nothing and touches no widget) on
+// another thread and gives its result. The application's thread waits for it: a short
+// while plainly, so that a small folder reads as if in place, then with the event loop
+// running without user input, so that the clock goes on and windows are drawn however
+// long the work takes. Called from another thread, or without an application, the work
+// runs in place.
+template <typename Work> auto awayFromGui(Work work) -> decltype(work())
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return work();
+    // Waited for however long it takes, as it holds references to the caller's data.
+    return *AwayDetail::runAway([&work] { return work(); }, QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+// Runs work on another thread as awayFromGui does, but waits for it msecs at most: its
+// result, or none when it has not come by then. Work that has not ended by then goes on
+// by itself and its result is dropped, so it must own everything it uses (capture by
+// value). Called from any thread; the application's thread runs the event loop meanwhile,
+// without user input.
+template <typename Work> auto awayWithin(int msecs, Work work) -> std::optional<decltype(work())>
+{
+    return AwayDetail::runAway(std::move(work), QDeadlineTimer(msecs, Qt::PreciseTimer));
 }
