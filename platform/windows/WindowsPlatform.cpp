@@ -12,7 +12,6 @@
 #include "platform/windows/WindowsWallClockAlarm.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <objbase.h>
 #include <QApplication>
@@ -113,7 +112,7 @@ DWORD WINAPI endProcessLater(void* msecs)
 {
     Sleep(DWORD(reinterpret_cast<INT_PTR>(msecs)));
     processEnd().waitUntilFree();
-    std::fflush(stderr);
+    // Standard error has nothing waiting: each line is flushed as it is written.
     TerminateProcess(GetCurrentProcess(), 0);
     return 0;
 }
