@@ -92,7 +92,7 @@ cat "$WORK/recorded" "$WORK/solvane.log"
 log_says "Solvane: its launcher is not running; \"$BIN/launchrecorder\" is opened by Solvane itself" \
     || fail "solvane did not say that it launched without its launcher"
 echo "--- prepared in the second before the minute, opened with Solvane stopped"
-start_recorder_before_minute 4
+start_recorder_before_minute 6
 wait_for 10 launcher_armed "$LAUNCHER" || fail "the launch was not prepared in the second before the minute"
 kill -STOP "$SOLVANE_PID"
 wait_for 10 launched_program_ended || { kill -CONT "$SOLVANE_PID"; fail "nothing was launched while solvane stood still"; }
@@ -103,7 +103,7 @@ cat "$WORK/recorded" "$WORK/solvane.log"
 [ "$(grep -c '^argv0:' "$WORK/recorded")" -eq 1 ] || fail "launched more than once"
 
 echo "--- prepared, then Solvane killed before the minute: nothing is opened"
-start_recorder_before_minute 4
+start_recorder_before_minute 6
 wait_for 10 launcher_armed "$LAUNCHER" || fail "the launch was not prepared in the second before the minute"
 kill -KILL "$SOLVANE_PID"
 wait "$SOLVANE_PID" 2>/dev/null || true
