@@ -22,7 +22,7 @@ mkdir -p "$BUILD"
 # Linux suites leave unused, most of all while the sanitizer suite's end-to-end checks wait
 # on windows one at a time, and a check that wants the processor gets it at once. Its tests
 # under Wine run after the Linux suites. On 2 cores with an empty cache (Qt not built yet)
-# the Linux suites took 29 minutes, Qt was built 13 minutes later (README.md). In a
+# the Linux suites took 26 minutes, Qt was built 13 minutes later (README.md). In a
 # process group of its own (job control), to end it when this
 # script ends; not in a session of its own, which the kernel's autogroups would give an
 # equal share of the processor whatever its priority.

@@ -339,24 +339,38 @@ stop_test_wine() {
 }
 
 step_test() {
-    local start=$SECONDS status=0
+    local start=$SECONDS status=0 e2e_status=0 e2e_pid
     [ -x "$BUILD/wine-run.sh" ] || step_build
     # A work directory removed on exit, and Xvfb for the windows plugin's checks.
     . "$ROOT/scripts/x11-lib.sh"
     ON_CLEANUP=stop_test_wine
+    # The end-to-end launch runs beside the unit tests, in its own Wine prefix and on an Xvfb
+    # display of its own: all of them mostly wait (on Wine's start, windows, timers), in
+    # turn they kept 2 cores 17 % busy.
+    (
+        . "$ROOT/scripts/x11-lib.sh"
+        start_xvfb
+        SOLVANE_WINDOWS_BUILD="$BUILD" bash "$ROOT/tests/windows/e2e_launch.sh"
+    ) </dev/null >"$BUILD/e2e-launch.log" 2>&1 &
+    e2e_pid=$!
+    PIDS+=("$e2e_pid")
     start_xvfb
+    prepare_hanging_share
     # Qt's test log goes to the debugger's channel where no console is attached: to stderr here.
     # Qt's offscreen platform on Windows reads its fonts from one directory only (it ships
     # none): Wine's own, with the MS Sans Serif of the windows' forms, for the window tests.
-    prepare_hanging_share
     prepare_prefix "$BUILD/wine-tests" QT_QPA_PLATFORM=offscreen QT_FORCE_STDERR_LOGGING=1 \
         'QT_QPA_FONTDIR=Z:\usr\share\wine\fonts' "${SHARE_VARIABLES[@]}"
     link_hanging_share
     (cd "$BUILD" && ctest --output-on-failure --timeout 300 </dev/null) || status=$?
     stop_hanging_share
     wineserver -k || true
-    if [ $status -eq 0 ]; then
-        SOLVANE_WINDOWS_BUILD="$BUILD" bash "$ROOT/tests/windows/e2e_launch.sh" </dev/null || status=$?
+    wait "$e2e_pid" || e2e_status=$?
+    echo "--- tests/windows/e2e_launch.sh:"
+    cat "$BUILD/e2e-launch.log"
+    if [ $e2e_status -ne 0 ]; then
+        echo "error: tests/windows/e2e_launch.sh failed (exit $e2e_status)" >&2
+        [ $status -ne 0 ] || status=$e2e_status
     fi
     echo "Windows tests: $((SECONDS - start)) s"
     return $status
