@@ -128,6 +128,11 @@ require_faketime() {
 # [Options] after the start time; further arguments go before the program, as a command
 # that starts it (env ...; the program is then found by its full path, not in PATH). Sets
 # T_REAL, the start minute in real time (seconds since the epoch), and SOLVANE_PID.
+#
+# The clock alone is put ahead, not the times of files (NO_FAKE_STAT): fontconfig takes a
+# font cache whose folder's time differs from the one written in it as stale, so each start
+# under another offset than the last would build the caches anew (half a second on an idle
+# core, seconds under load) and write them, for every process after it to find stale again.
 start_solvane_before_minute() {
     local lead="$1" offset t_fake
     shift
@@ -138,8 +143,8 @@ start_solvane_before_minute() {
         printf '[Options]\nhour="%s"\nmin="%s"\n' "$(date -d "@$t_fake" +%-H)" "$(date -d "@$t_fake" +%-M)"
         cat
     } | write_store
-    "$@" "$(command -v env)" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" ASAN_OPTIONS="$FAKETIME_ASAN_OPTIONS" \
-        "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
+    "$@" "$(command -v env)" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" NO_FAKE_STAT=1 \
+        ASAN_OPTIONS="$FAKETIME_ASAN_OPTIONS" "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
     SOLVANE_PID=$!
     PIDS+=("$SOLVANE_PID")
 }
