@@ -34,38 +34,49 @@ cat >"$WORK/fonts.conf" <<CONF
 CONF
 export FONTCONFIG_FILE="$WORK/fonts.conf"
 
+# Whether solvane has made its clock window, which it does as it shows it: the start's own
+# part. The window manager maps it after that, at once, or under load now and then only
+# at the next poke (see poke_window_manager), which no hanging folder has to do with.
+window_made() { xdotool search --all --pid "$SOLVANE_PID" --name '^Solvane$' >/dev/null 2>&1; }
+
+# Waits for the window of a solvane just started, at $1 (ms), to be made and then up; sets
+# MADE, how long it took to be made, in ms.
+wait_for_window() {
+    wait_for 30 window_made || fail "no window was made; solvane $(solvane_state)"
+    MADE=$(($(now_ms) - $1))
+    wait_for 30 own_solvane_windows >/dev/null || fail "the window did not come up; solvane $(solvane_state)"
+}
+
 # Starts solvane as the cases do (the same clock put ahead, the same store but for the
-# folder; its start minute half an hour away) and ends it once its window is up; sets UP,
-# how long that took in ms.
+# folder; its start minute half an hour away) and ends it once its window is up.
 plain_start() {
     local started
     started=$(now_ms)
     start_solvane_before_minute 1800 <<STORE
 file="$BIN/launchrecorder"
 STORE
-    wait_for 30 own_solvane_windows >/dev/null || fail "no window at a plain start; solvane $(solvane_state)"
-    UP=$(($(now_ms) - started))
+    wait_for_window "$started"
     stop_solvane
 }
 plain_start
 
-# How long a start without a hanging folder takes now (PLAIN_MS): the slowest of two,
-# right before the case, so under the same load. A sanitizer build or a busy machine
-# starts more slowly.
+# How long a start without a hanging folder takes now to make its window (PLAIN_MS): the
+# slower of two, right before the case, so under the same load. A sanitizer build or a
+# busy machine starts more slowly.
 measure_plain_start() {
     PLAIN_MS=0
     for _ in 1 2; do
         plain_start
-        [ "$UP" -le "$PLAIN_MS" ] || PLAIN_MS=$UP
+        [ "$MADE" -le "$PLAIN_MS" ] || PLAIN_MS=$MADE
     done
 }
 
 # $1: further lines of [Options]; $2: how long the start may wait for the folder, in ms.
-# Starts solvane 6 s before a start minute of its clock and checks that its window is up
-# no more than that and a second of leeway later than at a plain start beside it (one
-# held 2 s longer fails); sets T_REAL.
+# Starts solvane 6 s before a start minute of its clock and checks that it makes its
+# window no more than that and a second of leeway later than a plain start beside it (one
+# held 2 s longer fails), and that the window comes up; sets T_REAL.
 start_case() {
-    local limit started up
+    local limit started
     measure_plain_start
     limit=$((PLAIN_MS + $2 + 1000))
     rm -f "$WORK/recorded"
@@ -75,10 +86,9 @@ start_case() {
 file="$BIN/launchrecorder"
 $1
 STORE
-    wait_for 10 own_solvane_windows >/dev/null || fail "no window; solvane $(solvane_state)"
-    up=$(($(now_ms) - started))
-    echo "window up after $up ms (a plain start: $PLAIN_MS ms)"
-    [ "$up" -lt "$limit" ] || fail "the window took $up ms to come up (limit $limit ms)"
+    wait_for_window "$started"
+    echo "window made after $MADE ms (by a plain start: $PLAIN_MS ms), up after $(($(now_ms) - started)) ms"
+    [ "$MADE" -lt "$limit" ] || fail "the window took $MADE ms to be made (limit $limit ms)"
 }
 
 wait_for_end() {
