@@ -4,12 +4,12 @@
 
 # A folder on a file system that stops answering (a dead network share; here hangfs, a
 # small FUSE file system of the tests that never answers a lookup until told to). As the
-# skin directory: the window is up at most the second the skin is waited for later than
-# at a start without it, with the built-in pictures and one report, and the launch fires
-# at the start minute. As the launch's working directory: the window is up no later than
-# at a start without it, Solvane launches and ends without waiting, and the program
-# starts in that directory once it answers. Solvane's clock is put 6 s before a start
-# minute with libfaketime.
+# skin directory: the window is shown at most the second the skin is waited for later
+# than at a start without it, with the built-in pictures and one report, and the launch
+# fires at the start minute. As the launch's working directory: the window is shown no
+# later than at a start without it, Solvane launches and ends without waiting, and the
+# program starts in that directory once it answers. Solvane's clock is put 6 s before a
+# start minute with libfaketime.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 require_faketime
@@ -61,14 +61,16 @@ STORE
 plain_start
 
 # How long a start without a hanging folder takes now to make its window (PLAIN_MS): the
-# slower of two, right before the case, so under the same load. A sanitizer build or a
-# busy machine starts more slowly.
+# middle one of three, right before the case, so under the same load. A sanitizer build
+# or a busy machine starts more slowly, and under load one start in a few takes a second
+# longer than those beside it.
 measure_plain_start() {
-    PLAIN_MS=0
-    for _ in 1 2; do
+    local times=()
+    for _ in 1 2 3; do
         plain_start
-        [ "$MADE" -le "$PLAIN_MS" ] || PLAIN_MS=$MADE
+        times+=("$MADE")
     done
+    PLAIN_MS=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
 }
 
 # $1: further lines of [Options]; $2: how long the start may wait for the folder, in ms.
