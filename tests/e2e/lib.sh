@@ -117,10 +117,30 @@ skip_or_fail() {
 # libfaketime's preload library itself (FAKETIME_LIB: the faketime command would stand
 # between the check and solvane), and the sanitizer options a preload needs in the
 # sanitizer build, where it comes before the sanitizer's runtime (FAKETIME_ASAN_OPTIONS).
+#
+# libfaketime's processes share a semaphore and a piece of shared memory, named in
+# FAKETIME_SHARED: the first one that finds none makes them, named by its pid, and
+# removes them when it ends normally. One that is killed leaves them in /dev/shm, and a
+# later process with the same pid then cannot make its own and ends at once; so does one
+# started after its first has ended (the program Solvane launches once a share answers,
+# after Solvane itself has ended). The check makes them once, by a shell that leaves
+# them at its exec, for all its processes, and removes them at its end.
 require_faketime() {
     FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
     FAKETIME_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
     [ -r "$FAKETIME_LIB" ] || skip_or_fail "libfaketime is not installed"
+    local shared
+    shared=$(env -u FAKETIME_SHARED LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+0s" \
+        bash -c 'printf "%s" "${FAKETIME_SHARED:-}"; exec true')
+    [[ "$shared" =~ ^/faketime_sem_[0-9]+\ /faketime_shm_[0-9]+$ ]] \
+        || fail "libfaketime made no semaphore and shared memory: '$shared'"
+    export FAKETIME_SHARED="$shared"
+    ON_CLEANUP=remove_faketime_shared
+}
+remove_faketime_shared() {
+    local sem shm
+    read -r sem shm <<<"$FAKETIME_SHARED"
+    rm -f "/dev/shm/sem.${sem#/}" "/dev/shm/${shm#/}"
 }
 
 # Starts solvane $1 seconds before a start minute of its clock, put ahead with libfaketime
