@@ -76,21 +76,28 @@ measure_plain_start() {
 # $1: further lines of [Options]; $2: how long the start may wait for the folder, in ms.
 # Starts solvane 6 s before a start minute of its clock and checks that it makes its
 # window no more than that and a second of leeway later than a plain start beside it (one
-# held 2 s longer fails), and that the window comes up; sets T_REAL.
+# held 2 s longer fails), and that the window comes up; sets T_REAL. A start that misses
+# is tried once more: one that a passing burst of load held up (a second and more, one
+# start in some tens on two busy cores) is not held again, one held by the folder is.
 start_case() {
-    local limit started
-    measure_plain_start
-    limit=$((PLAIN_MS + $2 + 1000))
-    rm -f "$WORK/recorded"
-    : >"$WORK/solvane.log"
-    started=$(now_ms)
-    start_solvane_before_minute 6 <<STORE
+    local attempt limit started
+    for attempt in 1 2; do
+        measure_plain_start
+        limit=$((PLAIN_MS + $2 + 1000))
+        rm -f "$WORK/recorded"
+        : >"$WORK/solvane.log"
+        started=$(now_ms)
+        start_solvane_before_minute 6 <<STORE
 file="$BIN/launchrecorder"
 $1
 STORE
-    wait_for_window "$started"
-    echo "window made after $MADE ms (by a plain start: $PLAIN_MS ms), up after $(($(now_ms) - started)) ms"
-    [ "$MADE" -lt "$limit" ] || fail "the window took $MADE ms to be made (limit $limit ms)"
+        wait_for_window "$started"
+        echo "window made after $MADE ms (by a plain start: $PLAIN_MS ms), up after $(($(now_ms) - started)) ms"
+        [ "$MADE" -ge "$limit" ] || return 0
+        [ "$attempt" -eq 1 ] || fail "the window took $MADE ms to be made (limit $limit ms), at both starts"
+        echo "the window took $MADE ms to be made (limit $limit ms); once more"
+        stop_solvane
+    done
 }
 
 wait_for_end() {
