@@ -124,16 +124,20 @@ skip_or_fail() {
 # later process with the same pid then cannot make its own and ends at once; so does one
 # started after its first has ended (the program Solvane launches once a share answers,
 # after Solvane itself has ended). The check makes them once, by a shell that leaves
-# them at its exec, for all its processes, and removes them at its end.
+# them at its exec, for all its processes, and removes them at its end; a shell whose pid
+# has such a pair left makes none, and the next one, with another pid, is asked.
 require_faketime() {
     FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
     FAKETIME_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
     [ -r "$FAKETIME_LIB" ] || skip_or_fail "libfaketime is not installed"
-    local shared
-    shared=$(env -u FAKETIME_SHARED LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+0s" \
-        bash -c 'printf "%s" "${FAKETIME_SHARED:-}"; exec true')
+    local shared attempt
+    for attempt in 1 2 3 4 5; do
+        shared=$(env -u FAKETIME_SHARED LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+0s" \
+            bash -c 'printf "%s" "${FAKETIME_SHARED:-}"; exec true' 2>/dev/null) || true
+        [[ "$shared" =~ ^/faketime_sem_[0-9]+\ /faketime_shm_[0-9]+$ ]] && break
+    done
     [[ "$shared" =~ ^/faketime_sem_[0-9]+\ /faketime_shm_[0-9]+$ ]] \
-        || fail "libfaketime made no semaphore and shared memory: '$shared'"
+        || fail "libfaketime made no semaphore and shared memory in $attempt tries"
     export FAKETIME_SHARED="$shared"
     ON_CLEANUP=remove_faketime_shared
 }
