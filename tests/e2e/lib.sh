@@ -117,10 +117,34 @@ skip_or_fail() {
 # libfaketime's preload library itself (FAKETIME_LIB: the faketime command would stand
 # between the check and solvane), and the sanitizer options a preload needs in the
 # sanitizer build, where it comes before the sanitizer's runtime (FAKETIME_ASAN_OPTIONS).
+#
+# libfaketime's processes share a semaphore and a piece of shared memory, named in
+# FAKETIME_SHARED: the first one that finds none makes them, named by its pid, and
+# removes them when it ends normally. One that is killed leaves them in /dev/shm, and a
+# later process with the same pid then cannot make its own and ends at once; so does one
+# started after its first has ended (the program Solvane launches once a share answers,
+# after Solvane itself has ended). The check makes them once, by a shell that leaves
+# them at its exec, for all its processes, and removes them at its end; a shell whose pid
+# has such a pair left makes none, and the next one, with another pid, is asked.
 require_faketime() {
     FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
     FAKETIME_ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
     [ -r "$FAKETIME_LIB" ] || skip_or_fail "libfaketime is not installed"
+    local shared attempt
+    for attempt in 1 2 3 4 5; do
+        shared=$(env -u FAKETIME_SHARED LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+0s" \
+            bash -c 'printf "%s" "${FAKETIME_SHARED:-}"; exec true' 2>/dev/null) || true
+        [[ "$shared" =~ ^/faketime_sem_[0-9]+\ /faketime_shm_[0-9]+$ ]] && break
+    done
+    [[ "$shared" =~ ^/faketime_sem_[0-9]+\ /faketime_shm_[0-9]+$ ]] \
+        || fail "libfaketime made no semaphore and shared memory in $attempt tries"
+    export FAKETIME_SHARED="$shared"
+    ON_CLEANUP=remove_faketime_shared
+}
+remove_faketime_shared() {
+    local sem shm
+    read -r sem shm <<<"$FAKETIME_SHARED"
+    rm -f "/dev/shm/sem.${sem#/}" "/dev/shm/${shm#/}"
 }
 
 # Starts solvane $1 seconds before a start minute of its clock, put ahead with libfaketime
@@ -128,6 +152,11 @@ require_faketime() {
 # [Options] after the start time; further arguments go before the program, as a command
 # that starts it (env ...; the program is then found by its full path, not in PATH). Sets
 # T_REAL, the start minute in real time (seconds since the epoch), and SOLVANE_PID.
+#
+# The clock alone is put ahead, not the times of files (NO_FAKE_STAT): fontconfig takes a
+# font cache whose folder's time differs from the one written in it as stale, so each start
+# under another offset than the last would build the caches anew (half a second on an idle
+# core, seconds under load) and write them, for every process after it to find stale again.
 start_solvane_before_minute() {
     local lead="$1" offset t_fake
     shift
@@ -138,8 +167,8 @@ start_solvane_before_minute() {
         printf '[Options]\nhour="%s"\nmin="%s"\n' "$(date -d "@$t_fake" +%-H)" "$(date -d "@$t_fake" +%-M)"
         cat
     } | write_store
-    "$@" "$(command -v env)" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" ASAN_OPTIONS="$FAKETIME_ASAN_OPTIONS" \
-        "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
+    "$@" "$(command -v env)" LD_PRELOAD="$FAKETIME_LIB" FAKETIME="+${offset}s" NO_FAKE_STAT=1 \
+        ASAN_OPTIONS="$FAKETIME_ASAN_OPTIONS" "$BIN/solvane" >>"$WORK/solvane.log" 2>&1 &
     SOLVANE_PID=$!
     PIDS+=("$SOLVANE_PID")
 }
