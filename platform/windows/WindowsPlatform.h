@@ -11,11 +11,11 @@
 
 class TrayBalloons;
 
-// The platform on the Windows desktop: a waitable-timer ticker, the shell's open
-// (ShellExecuteW), notifications as balloons of the notification area (TrayBalloons), the
-// instance's named mutex. The process and Qt's display need no preparing there: Qt's
-// windows plugin is the one display. The file system's texts and drives are in
-// WindowsFileSystem.cpp.
+// The platform on the Windows desktop: a waitable-timer ticker and the launch watch's
+// alarm, the shell's open (ShellExecuteW) away from its caller, the end after the launch,
+// notifications as balloons of the notification area (TrayBalloons), the instance's named
+// mutex. The process and Qt's display need no preparing there: Qt's windows plugin is the
+// one display. The file system's texts, drives and reads are in WindowsFileSystem.cpp.
 class WindowsPlatform : public NativePlatform {
 public:
     std::unique_ptr<SingleInstance> createSingleInstance(const QString& store) override;
