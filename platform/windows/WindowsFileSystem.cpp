@@ -11,6 +11,9 @@
 #include <vector>
 #include <windows.h>
 
+namespace {
+
+// The share ("//server/share") or drive ("C:") a path lies on, in one letter case.
 QString volumeOf(const QString& path)
 {
     const QString slashed = QDir::fromNativeSeparators(path);
@@ -21,8 +24,6 @@ QString volumeOf(const QString& path)
     const qsizetype share = server < 0 ? -1 : slashed.indexOf(QLatin1Char('/'), server + 1);
     return (share < 0 ? slashed : slashed.left(share)).toLower();
 }
-
-namespace {
 
 // The shares and drives of reads that outlived their wait and have not answered yet.
 struct Unanswered {

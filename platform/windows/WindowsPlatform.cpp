@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <objbase.h>
+#include <optional>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
@@ -211,9 +212,9 @@ QString WindowsPlatform::shellExecute(
     }
     struct Open {
         std::mutex mutex;
-        bool answered = false;
+        // Why nothing was opened (empty: opened), once the shell has answered.
+        std::optional<QString> failure;
         bool abandoned = false;
-        QString failure;
     };
     const auto open = std::make_shared<Open>();
     // An owner of another thread's would tie the shell's windows to a thread that may be
@@ -225,7 +226,6 @@ QString WindowsPlatform::shellExecute(
         bool late = false;
         {
             const std::lock_guard lock(open->mutex);
-            open->answered = true;
             open->failure = failure;
             late = open->abandoned;
         }
@@ -237,10 +237,10 @@ QString WindowsPlatform::shellExecute(
         return true;
     });
     const std::lock_guard lock(open->mutex);
-    if (open->answered) {
-        if (!open->failure.isEmpty())
-            writeError(cannotOpen(file, open->failure));
-        return open->failure;
+    if (open->failure) {
+        if (!open->failure->isEmpty())
+            writeError(cannotOpen(file, *open->failure));
+        return *open->failure;
     }
     open->abandoned = true;
     const QString opened = directory.isEmpty() ? QStringLiteral("\"%1\"").arg(file)

@@ -64,9 +64,6 @@ private:
 // empty for a code the system has no text for.
 QString systemErrorText(unsigned long code);
 
-// The share ("//server/share") or drive ("C:") a path lies on, in one letter case.
-QString volumeOf(const QString& path);
-
 // Why ShellExecuteW opened nothing, from its result (32 or less): the number and the
 // system's words for it, "error 2: The system cannot find the file specified.".
 QString shellFailureText(qint64 result);
